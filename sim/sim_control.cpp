@@ -1,0 +1,80 @@
+// The control functions of sim_control.h.
+#include "sim_control.h"
+
+#include "simulator.h"
+
+using tarvo::sim::Card;
+using tarvo::sim::Simulator;
+
+namespace {
+
+template <class Action>
+int OnCard(int card, Action&& action) {
+  return Simulator::Instance().WithCard(card, action) ? 1 : 0;
+}
+
+}  // namespace
+
+extern "C" {
+
+int tarvo_sim_attach(const char* profiles) {
+  return Simulator::Instance().Attach(profiles == nullptr ? "" : profiles) ? 1 : 0;
+}
+
+int tarvo_sim_card_count(void) { return Simulator::Instance().CardCount(); }
+
+void tarvo_sim_reset(void) { Simulator::Instance().Reset(); }
+
+int tarvo_sim_get_options(int card, TarvoSimCardOptions* options) {
+  if (options == nullptr) return 0;
+  return OnCard(card, [&](Card& c) { *options = c.options(); });
+}
+
+int tarvo_sim_set_options(int card, const TarvoSimCardOptions* options) {
+  if (options == nullptr) return 0;
+  return OnCard(card, [&](Card& c) { c.SetOptions(*options); });
+}
+
+int tarvo_sim_set_fault(int card, int fault, int on) {
+  if (fault != TARVO_SIM_FAULT_STUCK_MAILBOX && fault != TARVO_SIM_FAULT_SILENT) return 0;
+  return OnCard(card, [&](Card& c) { c.SetFault(fault, on != 0); });
+}
+
+int tarvo_sim_fail_control(int card, uint32_t code, uint32_t nth) {
+  return OnCard(card, [&](Card& c) { c.FailControl(code, nth); });
+}
+
+int tarvo_sim_corrupt_data_word(int card, uint32_t command, uint32_t nth) {
+  return OnCard(card, [&](Card& c) { c.CorruptDataWord(command, nth); });
+}
+
+int tarvo_sim_card_state(int card, TarvoSimCardState* state) {
+  if (state == nullptr) return 0;
+  return OnCard(card, [&](Card& c) { *state = c.State(); });
+}
+
+uint32_t tarvo_sim_command_count(int card) {
+  uint32_t count = 0;
+  OnCard(card, [&](Card& c) { count = static_cast<uint32_t>(c.commands().size()); });
+  return count;
+}
+
+int tarvo_sim_command(int card, uint32_t index, TarvoSimCommand* command) {
+  if (command == nullptr) return 0;
+  bool found = false;
+  OnCard(card, [&](Card& c) {
+    if (index < c.commands().size()) {
+      *command = c.commands()[index];
+      found = true;
+    }
+  });
+  return found ? 1 : 0;
+}
+
+uint32_t tarvo_sim_control_calls(int card, uint32_t code) {
+  uint32_t calls = 0;
+  OnCard(card, [&](Card& c) { calls = c.ControlCalls(code); });
+  return calls;
+}
+
+}  // extern "C"

@@ -1,0 +1,70 @@
+#include "api/library.h"
+
+#include <memory>
+
+#include "api/life_cycle.h"
+#include "api/temperature_monitor.h"
+#include "device/pci_camera_manager.h"
+
+namespace tarvo {
+
+Library::Library() { InitCameraCounts(); }
+
+Library::~Library() {
+  // A client that unloads the library without ShutDown still gets every camera
+  // closed: the monitor threads are stopped and joined, then the cameras torn
+  // down, while the device objects can still reach their drivers.
+  for (std::int32_t index = 0; index < kMaxCameras; ++index) StopMonitorThread(Slot(index));
+  for (std::int32_t index = 0; index < kMaxCameras; ++index) {
+    if (Slot(index).micro || Slot(index).settings) TearDownCamera(*this, index);
+  }
+}
+
+void Library::InitCameraCounts() {
+  std::int32_t pci = GetPCICameraManager().GetNumberPCICameras();
+  // USB cameras are counted by the USB camera manager once it exists.
+  std::int32_t usb = 0;
+  pciCount_.store(pci);
+  usbCount_.store(usb);
+  availableCount_.store(pci + usb);
+  countsTaken_.store(true);
+}
+
+TarvoStatus Library::SelectCameraIndex(std::int32_t index) {
+  if (index < 0 || index >= kMaxCameras) return ST_ARG1_INVALID;
+  current_.store(index);
+  return ST_SUCCESS;
+}
+
+std::uint32_t Library::GiveOutHandle(std::int32_t index) {
+  std::uint32_t expected = 0;
+  std::uint32_t handle = static_cast<std::uint32_t>(index) + 100;
+  handles_[static_cast<std::size_t>(index)].compare_exchange_strong(expected, handle);
+  return handles_[static_cast<std::size_t>(index)].load();
+}
+
+std::int32_t Library::IndexOfHandle(std::uint32_t handle) const {
+  if (handle == 0) return -1;
+  for (std::int32_t index = 0; index < kMaxCameras; ++index) {
+    if (HandleOf(index) == handle) return index;
+  }
+  return -1;
+}
+
+namespace {
+// Built on first use rather than while the module loads: no export can be reached
+// before that, and the system's loader holds no lock of its own while it runs.
+std::unique_ptr<Library>& Instance() {
+  static std::unique_ptr<Library> instance = std::make_unique<Library>();
+  return instance;
+}
+}  // namespace
+
+Library& TheLibrary() { return *Instance(); }
+
+void ResetLibraryForTesting() {
+  Instance().reset();
+  Instance() = std::make_unique<Library>();
+}
+
+}  // namespace tarvo

@@ -1,0 +1,86 @@
+// The one owner of the library's state: the camera counts, the current camera,
+// the camera handles, the eight camera slots and their device records, and the
+// few values that really are process-wide. It is built when the library is
+// loaded and destroyed when it is unloaded; only src/api knows which camera is
+// current, everything below is handed the objects it works on.
+//
+// Threads: the counts, handles and current camera are written without a lock,
+// as the interface gives no guarantee for concurrent camera selection; they are
+// atomics so that such a race is at worst a wrong choice, never undefined.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+#include "api/camera_slot.h"
+#include "device/camera_records.h"
+#include "tarvo.h"
+
+namespace tarvo {
+
+class Library {
+ public:
+  Library();
+  // The unload work: stops every monitor thread, then tears down every camera
+  // that the client left open.
+  ~Library();
+  Library(const Library&) = delete;
+  Library& operator=(const Library&) = delete;
+
+  // Counts the PCI cards, then the USB cameras; marks the library initialised.
+  void InitCameraCounts();
+  void EnsureCameraCounts() {
+    if (!countsTaken_.load()) InitCameraCounts();
+  }
+
+  // Makes `index` (0..7) the current camera; 20066 for any other index.
+  TarvoStatus SelectCameraIndex(std::int32_t index);
+
+  std::int32_t CurrentIndex() const { return current_.load(); }
+  CameraSlot& Slot(std::int32_t index) { return slots_[static_cast<std::size_t>(index)]; }
+  CameraSlot& CurrentSlot() { return Slot(CurrentIndex()); }
+  CameraRecords& DeviceRecords(std::int32_t index) {
+    return deviceRecords_[static_cast<std::size_t>(index)];
+  }
+
+  std::int32_t PciCameraCount() const { return pciCount_.load(); }
+  std::int32_t UsbCameraCount() const { return usbCount_.load(); }
+  void SetUsbCameraCount(std::int32_t count) { usbCount_.store(count); }
+  std::int32_t AvailableCameraCount() const { return availableCount_.load(); }
+
+  // Camera handles: index + 100, given out on first request; 0 = none given out.
+  std::uint32_t HandleOf(std::int32_t index) const {
+    return handles_[static_cast<std::size_t>(index)].load();
+  }
+  std::uint32_t GiveOutHandle(std::int32_t index);
+  // The index whose handle is `handle`, or -1.
+  std::int32_t IndexOfHandle(std::uint32_t handle) const;
+
+  // The path of detector.ini: one for the process, rewritten by every InitializeDevice.
+  const std::string& ConfigFilePath() const { return configFilePath_; }
+  void SetConfigFilePath(std::string path) { configFilePath_ = std::move(path); }
+
+ private:
+  std::atomic<bool> countsTaken_{false};
+  std::atomic<std::int32_t> pciCount_{0};
+  std::atomic<std::int32_t> usbCount_{0};
+  std::atomic<std::int32_t> availableCount_{0};
+  std::atomic<std::int32_t> current_{0};
+  std::array<std::atomic<std::uint32_t>, kMaxCameras> handles_{};
+  std::string configFilePath_;
+  // Declared before the slots: a slot's controller refers to its record, so the
+  // records must be destroyed last.
+  std::array<CameraRecords, kMaxCameras> deviceRecords_;
+  std::array<CameraSlot, kMaxCameras> slots_;
+};
+
+// The library's one instance, built at load.
+Library& TheLibrary();
+
+// Tears the instance down and builds a new one (tests only: it forgets every
+// camera, as an unload and a new load of the library would).
+void ResetLibraryForTesting();
+
+}  // namespace tarvo

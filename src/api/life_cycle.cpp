@@ -1,0 +1,255 @@
+#include "api/life_cycle.h"
+
+#include <array>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "api/library.h"
+#include "api/temperature_monitor.h"
+#include "controller/micro.h"
+#include "head/config_path.h"
+#include "head/detector_config.h"
+#include "platform/event.h"
+#include "platform/ini_file.h"
+#include "platform/path.h"
+#include "platform/system.h"
+#include "settings/acq_data.h"
+
+namespace tarvo {
+namespace {
+
+// FPGA images and controller card models chosen by the hardware version.
+constexpr std::uint16_t kHighSpeedHardware = 38;
+constexpr const char* kHighSpeedFpga = "vexa40.rbf";
+constexpr const char* kHighSpeedSecondFpga = "vexa10.rbf";
+constexpr const char* kDefaultFpga = "vexa.rbf";
+constexpr const char* kCardType1Model = "KMX-23";
+constexpr const char* kHighSpeedModel = "KMX-22";
+constexpr const char* kDefaultModel = "KMX-20";
+constexpr std::size_t kFlexFileCapacity = 49;   // 48 characters
+constexpr std::size_t kCardModelCapacity = 10;  // 9 characters
+
+// Controller program versions with special rules.
+constexpr std::uint16_t kFirstVersionWithCoolerRamp = 54;
+constexpr std::uint16_t kFirstAltPixelTimeVersion = 501;
+constexpr std::uint16_t kLastAltPixelTimeVersion = 519;
+constexpr std::uint16_t kFirstVersionNeedingNewDriver = 30;
+constexpr std::uint32_t kFirstSufficientDriverBuild = 1024;
+
+constexpr std::uint32_t kSettleAfterStartUpMs = 2000;
+
+// Head electronics on the camera's I2C bus that the start-up and shut-down touch.
+constexpr std::uint8_t kHeadSequencerDevice = 0x70;
+constexpr std::uint8_t kHeadResetRegisterA = 0x29;
+constexpr std::uint8_t kHeadResetRegisterB = 0x2A;
+constexpr std::uint8_t kGateControlRegister = 0x0D;  // of the intensifier's delay generator
+
+bool IsUsbCamera(Library& library, std::int32_t index) { return index < library.UsbCameraCount(); }
+
+// --- Opening --------------------------------------------------------------------
+
+TarvoStatus OpenSlot(Library& library, std::int32_t index, const char* directory) {
+  CameraSlot& slot = library.Slot(index);
+  if (slot.State() == CameraState::kNotInitialized) slot.opened = true;
+  if (!slot.settings) slot.settings = std::make_unique<AcqData>();
+  AcqData& acq = *slot.settings;
+
+  library.SetConfigFilePath(MakeConfigFilePath(directory, platform::OwnModulePath()));
+  const std::string& configPath = library.ConfigFilePath();
+  acq.SetIniPath(configPath);
+
+  if (!slot.micro) {
+    MicroSetup setup;
+    setup.IniPath = configPath;
+    setup.CameraIndex = index;
+    setup.Records = &library.DeviceRecords(index);
+    setup.UsbCameraCount = library.UsbCameraCount();
+    slot.micro = std::make_unique<Micro>(std::move(setup));
+  }
+  Micro& micro = *slot.micro;
+
+  // A missing or incomplete file does not stop the opening: the head record then
+  // describes the head.
+  ReadDetectorConfig(configPath, micro.IsUsb(), acq, slot.config);
+
+  micro.identity.I2CSequencerFlag = acq.Vexa;
+  micro.identity.IniPath = configPath;
+  slot.state.store(CameraState::kOpened);
+  return micro.OpenDriver(0);
+}
+
+// --- Start-up of a PCI controller --------------------------------------------------
+
+std::string ChooseFpgaFile(Micro& micro, const HardwareVersion& hardware,
+                           const std::string& configPath) {
+  if (hardware.Numbers[1] == kHighSpeedHardware) {
+    micro.identity.HighSpeedController = 1;
+    return kHighSpeedFpga;
+  }
+  if (micro.identity.HighSpeedController == 1) return kHighSpeedSecondFpga;
+  std::string head =
+      platform::ReadIniString("System", "Head", "ERROR", kFlexFileCapacity, configPath);
+  return platform::ReadIniString(head, "FlexFile", kDefaultFpga, kFlexFileCapacity, configPath);
+}
+
+std::string ChooseCardModel(const Micro& micro, const HardwareVersion& hardware,
+                            const std::string& configPath) {
+  if (micro.identity.CardType1 != 0) return kCardType1Model;
+  if (hardware.Numbers[1] == kHighSpeedHardware) return kHighSpeedModel;
+  return platform::ReadIniString("System", "Controller", kDefaultModel, kCardModelCapacity,
+                                 configPath);
+}
+
+// Loads the controller program and the FPGA image; card type 1 runs its own.
+TarvoStatus BootController(Library& library, CameraSlot& slot) {
+  Micro& micro = *slot.micro;
+  const std::string& configPath = library.ConfigFilePath();
+  TarvoStatus status = ST_SUCCESS;
+  if (micro.identity.CardType1 == 0)
+    status = micro.LoadControllerProgram(slot.config.ControllerProgramPath);
+
+  HardwareVersion hardware = micro.GetHardwareVersion();
+  std::string fpgaFile = ChooseFpgaFile(micro, hardware, configPath);
+  micro.SetControllerCardModel(ChooseCardModel(micro, hardware, configPath));
+  slot.fpgaPath = platform::DriveAndDirectory(configPath) + fpgaFile;
+
+  if (status == ST_SUCCESS && micro.identity.CardType1 == 0)
+    status = micro.LoadFpgaImage(slot.fpgaPath);
+  return status;
+}
+
+// The rules that the controller program's version sets, and the driver check.
+TarvoStatus ApplyVersionRules(Library& library, std::int32_t index, CameraSlot& slot) {
+  Micro& micro = *slot.micro;
+  AcqData& acq = *slot.settings;
+  micro.GetHardwareVersion();
+  std::uint16_t version = micro.GetFirmwareVersion().ProgramVersion;
+  if (version >= kFirstVersionWithCoolerRamp) {
+    micro.SetCoolerRamp(acq.TemperatureRate, acq.TemperatureShutdown);
+  }
+  if (version >= kFirstAltPixelTimeVersion && version <= kLastAltPixelTimeVersion) {
+    acq.AltPixelTimeValid = 1;
+    acq.AltPixelTime = 1.0e-6f;
+  }
+  if (!IsUsbCamera(library, index)) {
+    std::uint32_t build = micro.GetDriverVersion() & 0xFFFFu;
+    if (version >= kFirstVersionNeedingNewDriver && build < kFirstSufficientDriverBuild) {
+      return ST_MEMORY_ERROR;
+    }
+  }
+  return ST_SUCCESS;
+}
+
+// A head with the I2C sequencer is described by its head record, which is read
+// from the head's EEPROM; that reader comes with the sequencer heads, and until
+// then such a head cannot be started.
+TarvoStatus SetUpSequencerHead(CameraSlot& slot) {
+  Micro& micro = *slot.micro;
+  micro.I2CWrite(kHeadSequencerDevice, kHeadResetRegisterA, 0);
+  micro.I2CWrite(kHeadSequencerDevice, kHeadResetRegisterB, 0);
+  return ST_LOAD_FAILED;
+}
+
+TarvoStatus AllocateDmaBuffer(CameraSlot& slot) {
+  AcqData& acq = *slot.settings;
+  std::int32_t height = acq.DetectorHeight;
+  if (acq.PhotonCountingCCD != 0 && acq.Vexa == 0) height += 1;
+  TarvoStatus status = slot.micro->AllocateDmaBuffer(static_cast<std::uint32_t>(acq.DetectorWidth),
+                                                     static_cast<std::uint32_t>(height));
+  return status == ST_SUCCESS ? ST_SUCCESS : ST_MEMORY_ERROR;
+}
+
+// A sensor without rows or columns, or a slow-speed factor below 1, would divide by
+// zero in every later frame computation.
+bool HasUsableGeometry(const AcqData& acq) {
+  return acq.DetectorWidth >= 1 && acq.DetectorHeight >= 1 && acq.SlowVerticalSpeedFactor >= 1;
+}
+
+std::array<std::int32_t, 6> MakeParameterBlock(const AcqData& acq) {
+  std::int32_t s = acq.SlowVerticalSpeedFactor;
+  auto dummy = [&](int i) { return static_cast<std::int32_t>(acq.DummyPixels[i]); };
+  return {dummy(3) * s, acq.DetectorHeight * s, dummy(2) * s,
+          dummy(1),     acq.DetectorWidth,      dummy(0)};
+}
+
+// The start-up under the API lock; answers the first failing status.
+TarvoStatus StartUpLocked(Library& library, std::int32_t index) {
+  CameraSlot& slot = library.Slot(index);
+  Micro& micro = *slot.micro;
+  AcqData& acq = *slot.settings;
+
+  TarvoStatus status = ST_SUCCESS;
+  if (!IsUsbCamera(library, index)) status = BootController(library, slot);
+  if (status == ST_SUCCESS) {
+    status = ApplyVersionRules(library, index, slot);
+    if (acq.Vexa != 0 && status == ST_SUCCESS) status = SetUpSequencerHead(slot);
+    micro.identity.HeadModel = acq.HeadModel;
+    // Judged once any head record has been applied, before anything is sized by it.
+    if (status == ST_SUCCESS && !HasUsableGeometry(acq)) status = ST_LOAD_FAILED;
+    if (status == ST_SUCCESS) status = AllocateDmaBuffer(slot);
+  }
+
+  std::array<std::int32_t, 6> block = MakeParameterBlock(acq);
+  slot.config.Cooler.SetPoint = 0;
+  if (status == ST_SUCCESS) status = micro.SendParameterBlock(block);
+  micro.SetTemperatureRange(slot.config.Cooler.ControllerHighest,
+                            slot.config.Cooler.ControllerLowest);
+  if (status == ST_SUCCESS) status = micro.SetControllerMode(acq.Operation);
+  if (status == ST_SUCCESS) slot.state.store(CameraState::kIdle);
+  return status;
+}
+
+void CreateAcquisitionEvent(CameraSlot& slot) {
+  auto event = std::make_unique<platform::Event>(platform::Event::Reset::kManual);
+  slot.micro->SetAcquisitionEvent(event.get());
+  slot.acquisitionEvent = std::move(event);
+}
+
+}  // namespace
+
+TarvoStatus OpenCamera(Library& library, std::int32_t index, const char* directory) {
+  CameraState state = library.Slot(index).State();
+  if (state == CameraState::kIdle || state == CameraState::kAcquiring) return ST_SUCCESS;
+  return OpenSlot(library, index, directory);
+}
+
+TarvoStatus StartUpCamera(Library& library, std::int32_t index, const char* directory) {
+  CameraSlot& slot = library.Slot(index);
+  // A started camera keeps its controller program, events and monitor.
+  CameraState state = slot.State();
+  if (state == CameraState::kIdle || state == CameraState::kAcquiring) return ST_SUCCESS;
+
+  TarvoStatus status = OpenCamera(library, index, directory);
+  if (status != ST_SUCCESS) return status;
+  {
+    std::lock_guard<std::recursive_mutex> held(slot.apiLock);
+    status = StartUpLocked(library, index);
+  }
+  slot.settingsChanged.store(true);
+  slot.micro->Prepared = 0;
+  CreateAcquisitionEvent(slot);
+  slot.micro->DelayMs(kSettleAfterStartUpMs);
+  if (status == ST_SUCCESS) StartMonitorThread(library, index);
+  return status;
+}
+
+void TearDownCamera(Library& library, std::int32_t index) {
+  CameraSlot& slot = library.Slot(index);
+  StopMonitorThread(slot);
+  {
+    std::lock_guard<std::recursive_mutex> held(slot.apiLock);
+    if (slot.micro) {
+      if (slot.settings && slot.settings->Pryzm != 0) {
+        slot.micro->I2CWrite(slot.settings->DDGI2CAddress, kGateControlRegister, 0);
+      }
+      slot.micro.reset();  // closes the device and joins its threads
+    }
+    slot.settings.reset();
+    slot.acquisitionEvent.reset();
+    slot.state.store(CameraState::kNotInitialized);
+    slot.opened = false;
+  }
+}
+
+}  // namespace tarvo

@@ -1,0 +1,83 @@
+// The host-command exchange and the single commands of the controller's set-up.
+#include <algorithm>
+
+#include "controller/cooler_ramp.h"
+#include "controller/mailbox_exchange.h"
+#include "controller/micro.h"
+
+namespace tarvo {
+namespace {
+
+using namespace host_command;
+
+constexpr std::size_t kControllerCardModelChars = 10;
+
+}  // namespace
+
+TarvoStatus Micro::SendHostCommand(const HostWords& cmd, HostWords& reply) {
+  return Exchange(cmd, reply, std::nullopt);
+}
+
+TarvoStatus Micro::SendHostCommand(const HostWords& cmd, HostWords& reply,
+                                   std::span<std::uint8_t> data) {
+  return Exchange(cmd, reply, data);
+}
+
+TarvoStatus Micro::Exchange(const HostWords& cmd, HostWords& reply,
+                            std::optional<std::span<std::uint8_t>> data) {
+  if (identity.IsUsb) return ST_SUCCESS;  // a USB camera has no controller program
+  if (!driverOpen_) return ST_HARDWARE_ERROR;
+  std::lock_guard lock(hostCommandLock_);
+  MailboxExchange exchange(*device_, HostCommandTimeoutMs);
+  return exchange.Run(cmd, reply, data);
+}
+
+TarvoStatus Micro::SetTemperatureRange(std::int32_t maximum, std::int32_t minimum) {
+  temperature.Max = maximum;
+  temperature.Min = minimum;
+  return ST_SUCCESS;
+}
+
+// The idle temperature is where the controller lets the head warm to when the
+// cooler ramps down; outside the settable range 0 degrees is used for it.
+void Micro::SetCoolerRamp(std::int32_t rate, std::int32_t idleCelsius) {
+  rate = ValidRampRate(rate);
+  temperature.StepLimit = rate;
+  temperature.IdleTemperature = idleCelsius;
+  const bool inRange = idleCelsius >= temperature.Min && idleCelsius <= temperature.Max;
+  const std::int32_t idleCode =
+      ControllerDacCode(inRange ? idleCelsius : 0, temperature.Max, temperature.Min);
+  HostWords reply{};
+  SendHostCommand({kCoolerRamp, CoolerRampWord(rate), static_cast<std::uint32_t>(idleCode), 0},
+                  reply);
+}
+
+// The frame geometry, as six little-endian words.
+TarvoStatus Micro::SendParameterBlock(const std::array<std::int32_t, 6>& block) {
+  std::array<std::uint8_t, 24> bytes{};
+  for (std::size_t i = 0; i < block.size(); ++i) {
+    const auto word = static_cast<std::uint32_t>(block[i]);
+    for (std::size_t b = 0; b < 4; ++b)
+      bytes[4 * i + b] = static_cast<std::uint8_t>(word >> (8 * b));
+  }
+  HostWords reply{};
+  return SendHostCommand({kParameterBlock, bytes.size(), 0, 0}, reply, bytes);
+}
+
+// The device keeps the mode too (its event thread steps the gate in mode 5),
+// whatever the controller program answered.
+TarvoStatus Micro::SetControllerMode(std::int32_t mode) {
+  HostWords reply{};
+  const TarvoStatus status =
+      SendHostCommand({kControllerMode, static_cast<std::uint32_t>(mode), 0, 0}, reply);
+  device_->SetControllerMode(mode);
+  return status;
+}
+
+// Up to the text's terminator, at most 10 characters.
+void Micro::SetControllerCardModel(std::string_view text) {
+  text = text.substr(0, std::min(text.find('\0'), kControllerCardModelChars));
+  identity.ControllerCardModel.assign(text);
+}
+
+}  // namespace tarvo

@@ -1,0 +1,166 @@
+// I2C on the camera's own bus: host commands on a PCI camera, the USB camera
+// device's transfers on a USB one.
+#include <cstring>
+#include <vector>
+
+#include "controller/micro.h"
+#include "controller/micro_i2c_interfaces.h"
+
+namespace tarvo {
+namespace {
+
+using namespace host_command;
+
+// Every byte of a multi-byte transfer and every accessory transfer waits this
+// long first, so slow peripherals on the bus keep up.
+constexpr float kTransferPauseMs = 10.0f;
+constexpr std::int32_t kFirstInvalidAddress = 0x80;
+
+constexpr std::int32_t kMultiByteOk = 0;
+constexpr std::int32_t kMultiByteFailed = 1;
+
+HostWords Words(std::uint32_t code, std::int32_t a, std::int32_t b, std::int32_t c) {
+  return {code, static_cast<std::uint32_t>(a), static_cast<std::uint32_t>(b),
+          static_cast<std::uint32_t>(c)};
+}
+
+}  // namespace
+
+// The controller program addresses 7-bit devices other than the general call.
+bool Micro::UsesI2CCommands(std::int32_t device) const {
+  return device > 0 && device < kFirstInvalidAddress;
+}
+
+TarvoStatus Micro::I2CWrite(std::int32_t device, std::int32_t reg, std::uint8_t value) {
+  if (identity.IsUsb) return device_->I2CWriteByte(device, reg, value);
+  if (!UsesI2CCommands(device)) return ST_ARG1_INVALID;
+  HostWords reply{};
+  return SendHostCommand(Words(kI2CWrite, device, reg, value), reply);
+}
+
+TarvoStatus Micro::I2CRead(std::int32_t device, std::int32_t reg, std::uint8_t& value) {
+  value = 0;
+  if (identity.IsUsb) {
+    device_->I2CReadByte(device, reg, value);
+    return ST_SUCCESS;
+  }
+  if (!UsesI2CCommands(device)) return ST_ARG1_INVALID;
+  HostWords reply{};
+  const TarvoStatus status = SendHostCommand(Words(kI2CRead, device, reg, 0), reply);
+  if (status == ST_SUCCESS) value = static_cast<std::uint8_t>(reply[1] & 0xFF);
+  return status;
+}
+
+TarvoStatus Micro::I2CBurstWrite(std::int32_t device, std::span<const std::uint8_t> data) {
+  if (data.empty()) return ST_SUCCESS;
+  if (identity.IsUsb) return device_->I2CBurstWrite(device, data);
+  if (!UsesI2CCommands(device)) return ST_ARG1_INVALID;
+  std::vector<std::uint8_t> block(data.begin(), data.end());
+  HostWords reply{};
+  return SendHostCommand(Words(kI2CBurstWrite, device, static_cast<std::int32_t>(data.size()), 0),
+                         reply, block);
+}
+
+TarvoStatus Micro::I2CBurstRead(std::int32_t device, std::span<std::uint8_t> data) {
+  if (data.empty()) return ST_SUCCESS;
+  if (identity.IsUsb) {
+    device_->I2CBurstRead(device, data);
+    return ST_SUCCESS;
+  }
+  if (!UsesI2CCommands(device)) return ST_ARG1_INVALID;
+  HostWords reply{};
+  return SendHostCommand(Words(kI2CBurstRead, device, static_cast<std::int32_t>(data.size()), 0),
+                         reply, data);
+}
+
+TarvoStatus Micro::I2CReset() {
+  HostWords reply{};
+  return SendHostCommand({kI2CReset, 0, 0, 0}, reply);
+}
+
+std::int32_t Micro::I2CWriteString(std::string_view text, std::size_t length, std::int32_t device,
+                                   std::int32_t firstReg) {
+  bool ended = false;
+  for (std::size_t i = 0; i < length; ++i) {
+    ended = ended || i >= text.size() || text[i] == '\0';
+    const std::uint8_t byte = ended ? 0 : static_cast<std::uint8_t>(text[i]);
+    DelayMs(kTransferPauseMs);
+    if (I2CWrite(device, firstReg + static_cast<std::int32_t>(i), byte) != ST_SUCCESS) {
+      return kMultiByteFailed;
+    }
+  }
+  return kMultiByteOk;
+}
+
+std::int32_t Micro::I2CReadString(std::string& text, std::size_t length, std::int32_t device,
+                                  std::int32_t firstReg) {
+  text.clear();
+  for (std::size_t i = 0; i < length; ++i) {
+    std::uint8_t byte = 0;
+    DelayMs(kTransferPauseMs);
+    if (I2CRead(device, firstReg + static_cast<std::int32_t>(i), byte) != ST_SUCCESS) {
+      return kMultiByteFailed;
+    }
+    if (byte == 0) break;
+    text.push_back(static_cast<char>(byte));
+  }
+  return kMultiByteOk;
+}
+
+std::int32_t Micro::I2CWriteInt32(std::int32_t value, std::int32_t device, std::int32_t firstReg) {
+  const auto word = static_cast<std::uint32_t>(value);
+  for (std::int32_t i = 0; i < 4; ++i) {
+    DelayMs(kTransferPauseMs);
+    const auto byte = static_cast<std::uint8_t>(word >> (8 * i));
+    if (I2CWrite(device, firstReg + i, byte) != ST_SUCCESS) return kMultiByteFailed;
+  }
+  return kMultiByteOk;
+}
+
+std::int32_t Micro::I2CReadInt32(std::int32_t& value, std::int32_t device, std::int32_t firstReg) {
+  std::uint32_t word = 0;
+  for (std::int32_t i = 0; i < 4; ++i) {
+    std::uint8_t byte = 0;
+    DelayMs(kTransferPauseMs);
+    if (I2CRead(device, firstReg + i, byte) != ST_SUCCESS) return kMultiByteFailed;
+    word |= std::uint32_t{byte} << (8 * i);
+  }
+  value = static_cast<std::int32_t>(word);
+  return kMultiByteOk;
+}
+
+std::int32_t Micro::I2CWriteFloat(float value, std::int32_t device, std::int32_t firstReg) {
+  std::int32_t bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  return I2CWriteInt32(bits, device, firstReg);
+}
+
+std::int32_t Micro::I2CReadFloat(float& value, std::int32_t device, std::int32_t firstReg) {
+  std::int32_t bits = 0;
+  if (I2CReadInt32(bits, device, firstReg) != kMultiByteOk) return kMultiByteFailed;
+  std::memcpy(&value, &bits, sizeof value);
+  return kMultiByteOk;
+}
+
+TarvoStatus Micro::AccessoryI2CWrite(std::int32_t device, std::int32_t reg, std::uint8_t value) {
+  DelayMs(kTransferPauseMs);
+  return I2CWrite(device, reg, value);
+}
+
+TarvoStatus Micro::AccessoryI2CRead(std::int32_t device, std::int32_t reg, std::uint8_t& value) {
+  DelayMs(kTransferPauseMs);
+  return I2CRead(device, reg, value);
+}
+
+TarvoStatus Micro::AccessoryI2CBurstWrite(std::int32_t device, std::span<const std::uint8_t> data) {
+  return I2CBurstWrite(device, data);
+}
+
+TarvoStatus Micro::AccessoryI2CBurstRead(std::int32_t device, std::span<std::uint8_t> data) {
+  return I2CBurstRead(device, data);
+}
+
+TI2CInterface& Micro::MicroI2C() { return *microI2C_; }
+TI2CInterface& Micro::DevaSysI2C() { return *devaSysI2C_; }
+
+}  // namespace tarvo

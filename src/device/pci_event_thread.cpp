@@ -1,0 +1,157 @@
+#include "device/pci_event_thread.h"
+
+#include <array>
+#include <vector>
+
+#include "device/driver_codes.h"
+#include "device/legacy_event_words.h"
+#include "platform/event.h"
+#include "platform/system.h"
+#include "tarvo.h"
+
+namespace tarvo {
+namespace {
+
+// Notification codes that GetStatus reports as the acquisition's failure.
+bool IsAcquisitionError(std::uint32_t code) {
+  return code == ST_DRIVER_IO_FAILED || code == ST_DATA_TRANSFER_FAILED ||
+         code == ST_DRIVER_ERROR_19 || code == ST_DRIVER_ERROR_22 || code == ST_DRIVER_ERROR_25;
+}
+
+bool IsTemperatureStatus(std::uint32_t code) { return code >= 20034 && code <= 20040; }
+
+void SetIfPresent(const std::atomic<platform::Event*>& event) {
+  if (platform::Event* e = event.load()) e->Set();
+}
+
+}  // namespace
+
+PCIEventThread::PCIEventThread(platform::DriverChannel& channel, CameraRecords& records,
+                               DeviceOwner& owner)
+    : calls_(&channel), records_(records), owner_(owner) {
+  RegisterMessages();
+  MakeDeviceEvents();
+  RegisterEventsWithDriver();
+  ResetSpoolRecord();
+  ResetRingRecord();
+  StartCircularBufferThread();
+  thread_ = std::thread([this] { Run(); });
+}
+
+PCIEventThread::~PCIEventThread() {
+  records_.DeviceEvents[kStopThreadEvent]->Set();
+  thread_.join();
+}
+
+void PCIEventThread::RegisterMessages() {
+  NotificationRecord& note = records_.Notification;
+  note.MsgProgress = platform::RegisterWindowMessage("KARVE_MICROBGCALCULATION");
+  note.MsgStatus = platform::RegisterWindowMessage("KARVE_POSTMICROMESSAGE");
+  note.MsgAbort = platform::RegisterWindowMessage("KARVE_ABORTACQUISITION");
+  note.MsgSpoolOverflow = platform::RegisterWindowMessage("TARVO_SPOOLOVERFLOW");
+  note.DriverEvent = nullptr;
+  note.AcqStatusEvent = nullptr;
+}
+
+void PCIEventThread::MakeDeviceEvents() {
+  for (auto& event : records_.DeviceEvents) {
+    event = std::make_unique<platform::Event>(platform::Event::Reset::kManual);
+  }
+}
+
+// The block names events 0 to 3 once more before the count of all ten.
+void PCIEventThread::RegisterEventsWithDriver() {
+  std::array<platform::Event*, kDeviceEventCount> events{};
+  for (int i = 0; i < kDeviceEventCount; ++i) events[i] = records_.DeviceEvents[i].get();
+  const std::vector<std::uint32_t> words = DriverEventWords(events);
+  std::vector<std::uint32_t> block(words.begin(), words.begin() + 4);
+  block.push_back(kDeviceEventCount);
+  block.insert(block.end(), words.begin(), words.end());
+  DriverReply reply;
+  calls_.Ask(driver::kRegisterEvents, block, reply);  // a driver without events just stays quiet
+}
+
+void PCIEventThread::ResetSpoolRecord() {
+  SpoolRecord& spool = records_.Spool;
+  spool.SpoolActive = 0;
+  spool.SpoolMethod = 0;
+  spool.ImagesSpooled = 0;
+  spool.SpoolFailed = 0;
+  spool.SpoolFormat = kSpool32BitIntegers;
+}
+
+void PCIEventThread::ResetRingRecord() {
+  RingRecord& ring = records_.Ring;
+  ring.ImagesTaken = 0;
+  ring.RingEnabled = 0;
+  ring.RingBuffer = nullptr;
+  ring.Destination = nullptr;
+  ring.ImageWords = 0;
+  ring.RingImages = 0;
+  ring.Overrun = 0;
+  ring.Stop = 0;
+  ring.WakeEvent = std::make_unique<platform::Event>(platform::Event::Reset::kManual);
+}
+
+// The circular-buffer thread, which copies the ring into the acquisition buffer
+// or spools it, is not part of this device yet: nothing is started here.
+void PCIEventThread::StartCircularBufferThread() {}
+
+void PCIEventThread::Run() {
+  platform::SetCurrentThreadTimeCritical();
+  std::array<platform::Event*, kDeviceEventCount> events{};
+  for (int i = 0; i < kDeviceEventCount; ++i) events[i] = records_.DeviceEvents[i].get();
+  for (;;) {
+    const int fired = platform::WaitForAny(events, platform::kInfinite);
+    if (fired < 0) continue;
+    events[fired]->Reset();
+    switch (fired) {
+      case kDriverNotificationEvent:
+        OnDriverNotification();
+        break;
+      case kBlockDoneEvent:
+      case kLastBlockDoneEvent:
+        OnBlocksDone(fired == kLastBlockDoneEvent);
+        break;
+      case kStopThreadEvent:
+        OnStop();
+        return;
+      case kCameraEventStatusEvent:
+        OnCameraEventStatus();
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+void PCIEventThread::OnDriverNotification() {
+  std::array<std::uint32_t, 2> reply{};  // {not used, code}
+  if (!calls_.Call(driver::kNotification, {}, reply)) return;
+  const std::uint32_t code = reply[1];
+  records_.Notification.LastCode = static_cast<std::int32_t>(code);
+  if (IsAcquisitionError(code)) {
+    records_.RecordedAcquisitionError = static_cast<std::uint16_t>(code);
+  } else if (IsTemperatureStatus(code)) {
+    records_.RecordedTemperatureStatus = static_cast<std::uint16_t>(code);
+  }
+  SetIfPresent(records_.Notification.DriverEvent);
+}
+
+// Taking finished DMA blocks into the buffers and the ring is not part of this
+// device yet; the blocks are left to the driver.
+void PCIEventThread::OnBlocksDone(bool) {}
+
+void PCIEventThread::OnCameraEventStatus() {
+  DriverReply reply;
+  if (calls_.Ask(driver::kCameraEventStatus, {}, reply)) {
+    SetIfPresent(records_.Notification.AcqStatusEvent);
+  }
+}
+
+void PCIEventThread::OnStop() {
+  records_.Ring.Stop = 1;
+  if (records_.Ring.WakeEvent) records_.Ring.WakeEvent->Set();
+}
+
+}  // namespace tarvo

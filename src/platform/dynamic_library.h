@@ -1,0 +1,37 @@
+// Run-time libraries, loaded by name.
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace tarvo::platform {
+
+class DynamicLibrary {
+ public:
+  // Loads `fileName` from the folder of this library's own file, else through the
+  // system's search path. Answers nullptr when neither finds it. A name with a
+  // directory part is loaded from there only.
+  //
+  // On POSIX systems the Windows names that the library asks for are mapped to
+  // shared objects: a name ending in ".dll" (in any case) is looked for as
+  // "lib" + stem + ".so", so "mobrig.dll" is "libmobrig.so" and "GPIB-32.DLL"
+  // is "libGPIB-32.so". Other names are used as they stand.
+  static std::unique_ptr<DynamicLibrary> Load(const std::string& fileName);
+  ~DynamicLibrary();
+  DynamicLibrary(const DynamicLibrary&) = delete;
+  DynamicLibrary& operator=(const DynamicLibrary&) = delete;
+
+  // The address of an exported symbol, or nullptr.
+  void* Symbol(const char* name) const;
+
+  template <class Function>
+  Function* Find(const char* name) const {
+    return reinterpret_cast<Function*>(Symbol(name));
+  }
+
+ private:
+  explicit DynamicLibrary(void* handle) : handle_(handle) {}
+  void* handle_;
+};
+
+}  // namespace tarvo::platform
