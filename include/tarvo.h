@@ -151,6 +151,310 @@ TARVO_API TarvoStatus TARVO_CALL GetSoftwareVersion(int32_t* eprom, int32_t* cof
                                                     int32_t* libraryRevision,
                                                     int32_t* libraryVersion);
 
+/* ---- More about the camera -----------------------------------------------------
+ * IdTarvoDll: returns 1, the mark of this library (not a status number).
+ * GetCameraSerialNumber: the serial number of the controller (an idle camera).
+ * GetDICameraInfo: a 37-byte record: three model bytes, the camera name in 30
+ *   bytes with its terminator, the head's serial number (uint32, little-endian).
+ * GetPixelSize: the pixel width and height in micrometres.
+ * GetCapabilities: set caps->size to the bytes of the record you pass; only
+ *   the words it covers are written. values[3] is the camera type: 0 head
+ *   class 1, 1 a head with the I2C sequencer, 2 a photon-counting head class,
+ *   3 electron multiplying, 4 conventional, 5 intensified, 7 to 10 the USB
+ *   camera types 4, 6, 8 and 10. values[8] is the pixel rate in Hz (0 on USB).
+ *   The other words are flag sets.
+ * GetCameraInformation: 0 for a PCI camera; for a USB camera bit 0, then bit 1
+ *   once the USB library is loaded (else ST_NO_DEVICE), bit 2 on a high-speed
+ *   connection (else ST_USB_LIMIT). `index` is not used.
+ * The functions without an idle camera in their text need an opened one only.
+ */
+typedef struct TarvoCapabilities {
+  uint32_t size; /* bytes of this record, set by the caller */
+  uint32_t values[9];
+} TarvoCapabilities;
+
+TARVO_API int32_t TARVO_CALL IdTarvoDll(void);
+TARVO_API TarvoStatus TARVO_CALL GetCameraSerialNumber(int32_t* number);
+TARVO_API TarvoStatus TARVO_CALL GetDICameraInfo(void* info);
+TARVO_API TarvoStatus TARVO_CALL GetPixelSize(float* width, float* height);
+TARVO_API TarvoStatus TARVO_CALL GetCapabilities(TarvoCapabilities* caps);
+TARVO_API TarvoStatus TARVO_CALL GetCameraInformation(int32_t index, int32_t* information);
+
+/* ---- Acquisition settings --------------------------------------------------------
+ * Call these on an idle camera, from the thread that controls it; they answer
+ * ST_ACQUIRING while it acquires (SetVerticalRowBuffer and SetFastExtTrigger
+ * check no state). A setting is sent to the camera with the next
+ * PrepareAcquisition or StartAcquisition, which always works from the settings
+ * as they are then. Times are in seconds.
+ * SetAcquisitionMode: 1 single scan, 2 accumulate, 3 kinetic series, 4 fast
+ *   kinetics, 5 run till abort, 6 frame transfer, 7 run till abort with frame
+ *   transfer, 9 a kinetic series whose first frame is dropped. In modes 5 and
+ *   7 the series is as long as the ring; modes 5, 7 and 9 take one
+ *   accumulation and no cycle times, and refuse others with ST_ARG1_INVALID.
+ * SetFrameTransferMode(1) turns accumulate, kinetic series and run till abort
+ *   into their frame-transfer forms, (0) back again.
+ * SetExposureTime: 0 or more; above 32678 s it is 32678 s.
+ * SetTriggerMode: 0 internal, 1 external, 6 external start, 7 external
+ *   exposure; it sends the shutter word at once and answers its status.
+ * SetFastKineticsEx(exposed rows, series length, exposure, read mode 0 or 4,
+ *   hbin, vbin, offset): the series must fit the sensor; a head without the I2C
+ *   sequencer takes binning 1 and offset 0. SetFastKinetics has offset 0.
+ * GetFKVShiftSpeedF / GetFKVShiftSpeed: fast-kinetics shift speeds in
+ *   microseconds per row (the second truncated).
+ * GetAcquisitionTimings: the exposure, accumulation cycle and kinetic cycle
+ *   times that the camera will really use; it prepares the acquisition when
+ *   the settings changed. Not in fast kinetics (ST_INVALID_MODE), where
+ *   GetFKExposureTime gives the exposure.
+ * SetAcquisitionType: 0 data, 1 background, 2 reference, 3.
+ * SetDataType: 1 to 18, the form of GetAcquiredFloatData.
+ * SetKestrelab(width, height): a custom sensor size for multi-track read-out.
+ */
+TARVO_API TarvoStatus TARVO_CALL SetAcquisitionMode(int32_t mode);
+TARVO_API TarvoStatus TARVO_CALL SetFrameTransferMode(int32_t mode);
+TARVO_API TarvoStatus TARVO_CALL SetNumberAccumulations(int32_t number);
+TARVO_API TarvoStatus TARVO_CALL SetAccumulationCycleTime(float time);
+TARVO_API TarvoStatus TARVO_CALL SetNumberKinetics(int32_t number);
+TARVO_API TarvoStatus TARVO_CALL SetKineticCycleTime(float time);
+TARVO_API TarvoStatus TARVO_CALL SetExposureTime(float time);
+TARVO_API TarvoStatus TARVO_CALL SetTriggerMode(int32_t mode);
+TARVO_API TarvoStatus TARVO_CALL SetFastKineticsEx(int32_t exposedRows, int32_t seriesLength,
+                                                   float time, int32_t mode, int32_t hbin,
+                                                   int32_t vbin, int32_t offset);
+TARVO_API TarvoStatus TARVO_CALL SetFastKinetics(int32_t exposedRows, int32_t seriesLength,
+                                                 float time, int32_t mode, int32_t hbin,
+                                                 int32_t vbin);
+TARVO_API TarvoStatus TARVO_CALL GetNumberFKVShiftSpeeds(int32_t* number);
+TARVO_API TarvoStatus TARVO_CALL SetFKVShiftSpeed(int32_t index);
+TARVO_API TarvoStatus TARVO_CALL GetFKVShiftSpeedF(int32_t index, float* speed);
+TARVO_API TarvoStatus TARVO_CALL GetFKVShiftSpeed(int32_t index, int32_t* speed);
+TARVO_API TarvoStatus TARVO_CALL GetFKExposureTime(float* time);
+TARVO_API TarvoStatus TARVO_CALL GetAcquisitionTimings(float* exposure, float* accumulate,
+                                                       float* kinetic);
+TARVO_API TarvoStatus TARVO_CALL SetAcquisitionType(int32_t type);
+TARVO_API TarvoStatus TARVO_CALL SetDataType(int32_t type);
+TARVO_API TarvoStatus TARVO_CALL SetKestrelab(int32_t width, int32_t height);
+TARVO_API TarvoStatus TARVO_CALL SetVirtualChip(int32_t state);
+TARVO_API TarvoStatus TARVO_CALL SetVerticalRowBuffer(int32_t rows);
+TARVO_API TarvoStatus TARVO_CALL SetFastExtTrigger(int32_t mode);
+
+/* ---- Read modes and read-out areas -------------------------------------------------
+ * Columns and rows count from 1, rows upwards from the bottom of the sensor.
+ * SetReadMode: 0 full vertical binning, 1 multi-track, 2 random tracks, 3
+ *   single track, 4 image, 5 complex image; it sends the shutter word at once
+ *   and answers its status.
+ * SetMultiTrack(number, height, offset, bottom out, gap out): evenly spaced
+ *   tracks; gives the first track's bottom row and the rows between tracks.
+ * SetSingleTrack(centre row, height).
+ * Track binnings (SetSingleTrackHBin, SetMultiTrackHBin, SetCustomTrackHBin,
+ *   SetFVBHBin): 1 to 64.
+ * SetFullImage(hbin 1..16, vbin); SetImage(hbin, vbin, first column, last
+ *   column, first row, last row): whole bins only.
+ * SetRandomTracks(count, pairs): `count` (first row, last row) pairs,
+ *   ascending and not overlapping; on a PCI camera tracks that touch must have
+ *   the same height and are read as one area. A head with the I2C sequencer
+ *   also takes (0, 0) followed by `count` areas of six values: first row, last
+ *   row, first column, last column, binning, 0. The array is only read.
+ * SetComplexImage(count 1..30, areas of six values: first row, first column,
+ *   last row, last column, hbin, vbin): over the same columns, ascending, with
+ *   a free row between areas (a head with the I2C sequencer: as random tracks).
+ * SetPhotonCounting, SetPhotonCountingThreshold(min, max; 1 <= min <= max <
+ *   65356): stored on head class 5 only (elsewhere ST_SUCCESS, no effect).
+ */
+TARVO_API TarvoStatus TARVO_CALL SetReadMode(int32_t mode);
+TARVO_API TarvoStatus TARVO_CALL SetMultiTrack(int32_t number, int32_t height, int32_t offset,
+                                               int32_t* bottom, int32_t* gap);
+TARVO_API TarvoStatus TARVO_CALL SetSingleTrack(int32_t centre, int32_t height);
+TARVO_API TarvoStatus TARVO_CALL SetSingleTrackHBin(int32_t binning);
+TARVO_API TarvoStatus TARVO_CALL SetMultiTrackHBin(int32_t binning);
+TARVO_API TarvoStatus TARVO_CALL SetCustomTrackHBin(int32_t binning);
+TARVO_API TarvoStatus TARVO_CALL SetFVBHBin(int32_t binning);
+TARVO_API TarvoStatus TARVO_CALL SetFullImage(int32_t hbin, int32_t vbin);
+TARVO_API TarvoStatus TARVO_CALL SetImage(int32_t hbin, int32_t vbin, int32_t hstart, int32_t hend,
+                                          int32_t vstart, int32_t vend);
+TARVO_API TarvoStatus TARVO_CALL SetRandomTracks(int32_t numTracks, const int32_t* areas);
+TARVO_API TarvoStatus TARVO_CALL SetComplexImage(int32_t numAreas, const int32_t* areas);
+TARVO_API TarvoStatus TARVO_CALL SetPhotonCounting(int32_t state);
+TARVO_API TarvoStatus TARVO_CALL SetPhotonCountingThreshold(int32_t min, int32_t max);
+
+/* ---- Speeds, amplifiers and gains ----------------------------------------------------
+ * Horizontal speeds: microseconds per pixel on a head without the I2C
+ * sequencer, MHz on a head with it (per A/D channel and output amplifier).
+ * Vertical speeds: microseconds per row. Idle camera, except where marked
+ * (any state of an opened camera).
+ * The older functions: GetNumberHorizontalSpeeds, SetHorizontalSpeed,
+ *   GetHorizontalSpeed (rounded), GetNumberVerticalSpeeds, GetVerticalSpeed,
+ *   SetVerticalSpeed.
+ * GetNumberADChannels, SetADChannel, GetBitDepth (any state): a head without
+ *   the I2C sequencer has one 16-bit channel, chosen by the speed.
+ * GetNumberHSSpeeds / GetHSSpeed(channel, amplifier, index) / SetHSSpeed(
+ *   amplifier, index): the speeds of the selected channel for an amplifier.
+ * GetFastestRecommendedVSSpeed: the fastest vertical speed that is not faster
+ *   than the head's normal one (the last one when all are); ST_NOT_AVAILABLE
+ *   for a head without vertical speeds.
+ * GetNumberAmp (any state), GetAmpDesc (any state; `length` bytes of `name`),
+ *   SetOutputAmplifier. GetAmpMaxSpeed answers ST_NOT_SUPPORTED.
+ * SetBaselineClamp, SetHighCapacity: 0 or 1.
+ * IsPreAmpGainAvailable(channel, amplifier, speed index, gain, status out):
+ *   status 1 when the head is calibrated for that gain at that speed.
+ * SetFanMode: 0 full, 1 low, 2 off; answers the status of the head's write.
+ * GetRegisterDump, SetRegisterDump (any state): the register dump switch.
+ */
+TARVO_API TarvoStatus TARVO_CALL GetNumberHorizontalSpeeds(int32_t* number);
+TARVO_API TarvoStatus TARVO_CALL SetHorizontalSpeed(int32_t index);
+TARVO_API TarvoStatus TARVO_CALL GetHorizontalSpeed(int32_t index, int32_t* speed);
+TARVO_API TarvoStatus TARVO_CALL GetNumberVerticalSpeeds(int32_t* number);
+TARVO_API TarvoStatus TARVO_CALL GetVerticalSpeed(int32_t index, int32_t* speed);
+TARVO_API TarvoStatus TARVO_CALL SetVerticalSpeed(int32_t index);
+TARVO_API TarvoStatus TARVO_CALL GetNumberADChannels(int32_t* channels);
+TARVO_API TarvoStatus TARVO_CALL SetADChannel(int32_t channel);
+TARVO_API TarvoStatus TARVO_CALL GetBitDepth(int32_t channel, int32_t* depth);
+TARVO_API TarvoStatus TARVO_CALL GetNumberHSSpeeds(int32_t channel, int32_t amplifier,
+                                                   int32_t* speeds);
+TARVO_API TarvoStatus TARVO_CALL GetHSSpeed(int32_t channel, int32_t amplifier, int32_t index,
+                                            float* speed);
+TARVO_API TarvoStatus TARVO_CALL SetHSSpeed(int32_t amplifier, int32_t index);
+TARVO_API TarvoStatus TARVO_CALL GetNumberVSSpeeds(int32_t* speeds);
+TARVO_API TarvoStatus TARVO_CALL GetVSSpeed(int32_t index, float* speed);
+TARVO_API TarvoStatus TARVO_CALL GetFastestRecommendedVSSpeed(int32_t* index, float* speed);
+TARVO_API TarvoStatus TARVO_CALL SetVSSpeed(int32_t index);
+TARVO_API TarvoStatus TARVO_CALL GetNumberVSAmplitudes(int32_t* number);
+TARVO_API TarvoStatus TARVO_CALL SetVSAmplitude(int32_t amplitude);
+TARVO_API TarvoStatus TARVO_CALL GetNumberAmp(int32_t* amplifiers);
+TARVO_API TarvoStatus TARVO_CALL GetAmpMaxSpeed(int32_t amplifier, float* speed);
+TARVO_API TarvoStatus TARVO_CALL GetAmpDesc(int32_t amplifier, char* name, int32_t length);
+TARVO_API TarvoStatus TARVO_CALL SetOutputAmplifier(int32_t amplifier);
+TARVO_API TarvoStatus TARVO_CALL SetBaselineClamp(int32_t state);
+TARVO_API TarvoStatus TARVO_CALL SetHighCapacity(int32_t state);
+TARVO_API TarvoStatus TARVO_CALL GetNumberPreAmpGains(int32_t* gains);
+TARVO_API TarvoStatus TARVO_CALL IsPreAmpGainAvailable(int32_t channel, int32_t amplifier,
+                                                       int32_t index, int32_t gain,
+                                                       int32_t* status);
+TARVO_API TarvoStatus TARVO_CALL GetPreAmpGain(int32_t index, float* gain);
+TARVO_API TarvoStatus TARVO_CALL SetPreAmpGain(int32_t index);
+TARVO_API TarvoStatus TARVO_CALL SetFanMode(int32_t mode);
+TARVO_API TarvoStatus TARVO_CALL GetRegisterDump(int32_t* mode);
+TARVO_API TarvoStatus TARVO_CALL SetRegisterDump(int32_t mode);
+
+/* ---- Acquisition control ----------------------------------------------------
+ * An acquisition: PrepareAcquisition (optional) checks the settings and hands
+ * them to the controller; StartAcquisition prepares when needed and starts;
+ * the camera then acquires until GetStatus finds the acquisition ended or
+ * AbortAcquisition stops it.
+ * PrepareAcquisition: an idle camera. ST_SIZE_MISMATCH when the background or
+ *   reference frame that the data type needs has another size than one image;
+ *   otherwise the status of the controller set-up or of the buffers (for
+ *   instance ST_BUFFER_SIZE_ZERO, ST_MEMORY_ERROR, ST_NO_READOUT_ROWS).
+ * AbortAcquisition: ST_IDLE when nothing runs; else the abort's status.
+ * GetStatus: any state but not initialised. Writes ST_IDLE, ST_ACQUIRING, or
+ *   the error that ended the acquisition (ST_DRIVER_IO_FAILED,
+ *   ST_DATA_TRANSFER_FAILED, also after a circular-buffer overrun lost images,
+ *   ST_DRIVER_ERROR_19, _22, _25, ST_SPOOL_ERROR); an ended acquisition leaves
+ *   the camera idle. An error is written once, by the call that ends the
+ *   acquisition.
+ * WaitForAcquisition: blocks, holding no lock, until an image arrives or the
+ *   acquisition ends; ST_SUCCESS, or ST_NO_NEW_DATA when CancelWait or ShutDown
+ *   released it or the camera is not initialised. Any thread; checks no state.
+ *   WaitForAcquisitionByHandle waits on the camera of a handle (ST_ARG1_INVALID
+ *   for one never given out). CancelWait releases a wait on the current camera.
+ * FreeInternalMemory: gives the acquisition buffers back (an idle camera).
+ * SetMessageWindow: an idle camera; the window is not used.
+ */
+TARVO_API TarvoStatus TARVO_CALL PrepareAcquisition(void);
+TARVO_API TarvoStatus TARVO_CALL StartAcquisition(void);
+TARVO_API TarvoStatus TARVO_CALL AbortAcquisition(void);
+TARVO_API TarvoStatus TARVO_CALL GetStatus(int32_t* status);
+TARVO_API TarvoStatus TARVO_CALL WaitForAcquisition(void);
+TARVO_API TarvoStatus TARVO_CALL WaitForAcquisitionByHandle(int32_t handle);
+TARVO_API TarvoStatus TARVO_CALL CancelWait(void);
+TARVO_API TarvoStatus TARVO_CALL FreeInternalMemory(void);
+TARVO_API TarvoStatus TARVO_CALL SetMessageWindow(void* window);
+
+/* ---- Acquired data and the circular buffer -----------------------------------
+ * Images are `size` values long in all: n pixels each, n following from the
+ * read-out areas of the prepared acquisition, frames one after the other.
+ * ST_ARG2_INVALID (ST_ARG4_INVALID for GetImages) when `size` is not the
+ * number of values asked for, or the settings have changed since the
+ * acquisition was prepared; ST_NOT_INITIALIZED before any preparation. The
+ * 16-bit forms give the low 16 bits of each value.
+ * GetAcquiredData: the whole acquisition, once it has ended: `size` = n times
+ *   the frames (the series length in a kinetic series, the sub-images in fast
+ *   kinetics, else 1). A running acquisition answers ST_ACQUIRING; one whose
+ *   end the call finds answers the error that ended it, if any, once.
+ *   GetAcquiredFloatData converts by the data type (SetDataType), with the
+ *   background and reference frames; a background or reference acquisition
+ *   stores its first frame as that frame.
+ * GetNewData: while acquiring too: the newest image, or in a kinetic series
+ *   every image so far (`size` = n times the series length).
+ * GetAllDMAData: the images of the current DMA block.
+ * GetMostRecentImage: the newest image.
+ * GetNumberNewImages: the images that arrived and were not read yet, and are
+ *   still held: first and last (from 1). ST_NO_NEW_DATA when there are none.
+ * GetImages: images first..last into consecutive frames; valid first and last
+ *   give those of them that were new. Outside a series only new images are
+ *   copied. ST_NO_NEW_DATA when no image is new; otherwise the last copy's
+ *   status. In the run-till-abort modes an image is given out once:
+ *   GetOldestImage gives the oldest new image (ST_NO_NEW_DATA when none).
+ * GetTotalNumberImagesAcquired, GetAcquisitionProgress (accumulations of the
+ *   image in progress, images done; 0 when not acquiring), GetSpoolProgress
+ *   (images spooled; 0 when not acquiring): any state but not initialised.
+ * GetSizeOfCircularBuffer: prepares the acquisition (an idle camera), then
+ *   the images the ring holds.
+ * SetSpool: active 0 or 1; method 0 spools 32-bit values, 1 16-bit values
+ *   unless accumulating, 2 16-bit values; `stem` (null: none) + image number
+ *   from 1 + ".dat" names each file.
+ * SetBackground stores a copy of `size` values (not 0); GetBackground copies
+ *   it back (ST_ARG2_INVALID for another size) or zeros when none is stored.
+ *   The background is one for the process; ShutDown forgets it.
+ */
+TARVO_API TarvoStatus TARVO_CALL GetAcquiredData(int32_t* array, uint32_t size);
+TARVO_API TarvoStatus TARVO_CALL GetAcquiredData16(uint16_t* array, uint32_t size);
+TARVO_API TarvoStatus TARVO_CALL GetAcquiredFloatData(float* array, uint32_t size);
+TARVO_API TarvoStatus TARVO_CALL GetNewData(int32_t* array, uint32_t size);
+TARVO_API TarvoStatus TARVO_CALL GetNewData16(uint16_t* array, uint32_t size);
+TARVO_API TarvoStatus TARVO_CALL GetNewFloatData(float* array, uint32_t size);
+TARVO_API TarvoStatus TARVO_CALL GetAllDMAData(int32_t* array, uint32_t size);
+TARVO_API TarvoStatus TARVO_CALL GetMostRecentImage(int32_t* array, uint32_t size);
+TARVO_API TarvoStatus TARVO_CALL GetMostRecentImage16(uint16_t* array, uint32_t size);
+TARVO_API TarvoStatus TARVO_CALL GetNumberNewImages(int32_t* first, int32_t* last);
+TARVO_API TarvoStatus TARVO_CALL GetImages(int32_t first, int32_t last, int32_t* array,
+                                           uint32_t size, int32_t* validFirst, int32_t* validLast);
+TARVO_API TarvoStatus TARVO_CALL GetImages16(int32_t first, int32_t last, uint16_t* array,
+                                             uint32_t size, int32_t* validFirst,
+                                             int32_t* validLast);
+TARVO_API TarvoStatus TARVO_CALL GetOldestImage(int32_t* array, uint32_t size);
+TARVO_API TarvoStatus TARVO_CALL GetOldestImage16(uint16_t* array, uint32_t size);
+TARVO_API TarvoStatus TARVO_CALL GetTotalNumberImagesAcquired(int32_t* count);
+TARVO_API TarvoStatus TARVO_CALL GetAcquisitionProgress(int32_t* accumulations, int32_t* series);
+TARVO_API TarvoStatus TARVO_CALL GetSizeOfCircularBuffer(int32_t* size);
+TARVO_API TarvoStatus TARVO_CALL SetSpool(int32_t active, int32_t method, const char* stem,
+                                          int32_t frameBufferSize);
+TARVO_API TarvoStatus TARVO_CALL GetSpoolProgress(int32_t* index);
+TARVO_API TarvoStatus TARVO_CALL SetBackground(const int32_t* array, uint32_t size);
+TARVO_API TarvoStatus TARVO_CALL GetBackground(int32_t* array, uint32_t size);
+
+/* ---- Temperature and cooler -------------------------------------------------
+ * Degrees Celsius. The cooler starts off, with set point 0.
+ * SetTemperature: a set point within GetTemperatureRange (else
+ *   ST_ARG1_INVALID); sent at once when the cooler is on. Not while acquiring.
+ * CoolerON sends the set point; CoolerOFF switches the cooler off (a failure
+ *   leaves it on). Both answer ST_SUCCESS when nothing is to change.
+ * GetTemperatureF (GetTemperature: truncated towards 0): writes -999 first;
+ *   not while acquiring. Answers ST_TEMP_STABILIZED, ST_TEMP_NOT_REACHED,
+ *   ST_TEMP_OFF (the cooler is off; the temperature is still written),
+ *   ST_TEMP_OUT_OF_RANGE (the head left its set point after reaching it), or
+ *   ST_HARDWARE_ERROR when no temperature could be read. A head with the I2C
+ *   sequencer is judged by the temperature monitor, which reads an idle head
+ *   every 5 s: stabilised after 25 readings near the set point.
+ * SetCoolerMode: 0 (ShutDown switches the cooler off) or 1 (it keeps running).
+ */
+TARVO_API TarvoStatus TARVO_CALL SetTemperature(int32_t celsius);
+TARVO_API TarvoStatus TARVO_CALL GetTemperatureRange(int32_t* lowest, int32_t* highest);
+TARVO_API TarvoStatus TARVO_CALL CoolerON(void);
+TARVO_API TarvoStatus TARVO_CALL CoolerOFF(void);
+TARVO_API TarvoStatus TARVO_CALL GetTemperatureF(float* celsius);
+TARVO_API TarvoStatus TARVO_CALL GetTemperature(int32_t* celsius);
+TARVO_API TarvoStatus TARVO_CALL SetCoolerMode(int32_t mode);
+
 #ifdef __cplusplus
 }
 #endif

@@ -21,7 +21,7 @@ constexpr std::uint32_t kDmaSecondBuffer = 0x04000000;
 }  // namespace
 
 Card::Card(std::string profile, const TarvoSimCardOptions& options)
-    : profile_(std::move(profile)), program_(options) {}
+    : profile_(std::move(profile)), program_(options, acquisition_) {}
 
 std::optional<std::uint32_t> Card::ReadRegister(std::uint32_t reg) {
   switch (reg) {
@@ -102,11 +102,19 @@ std::optional<std::array<std::uint32_t, 2>> Card::MapDma(std::uint32_t bytes, in
   }
   for (std::vector<std::uint8_t>& buffer : dma_) buffer.assign(bytes, 0);
   std::uint32_t base = kDmaWindowBase + static_cast<std::uint32_t>(card_number) * kDmaWindowBytes;
-  return std::array<std::uint32_t, 2>{base, base + kDmaSecondBuffer};
+  std::array<std::uint32_t, 2> addresses{base, base + kDmaSecondBuffer};
+  acquisition_.SetDmaPair(addresses);
+  return addresses;
 }
 
 void Card::UnmapDma() {
   for (std::vector<std::uint8_t>& buffer : dma_) buffer = {};
+  acquisition_.SetDmaPair({0, 0});
+}
+
+void Card::Close() {
+  open_ = false;
+  acquisition_.Detach();
 }
 
 void Card::SetFault(int fault, bool on) {
@@ -140,6 +148,13 @@ TarvoSimCardState Card::State() const {
   state.card_resets = card_resets_;
   state.reset_pulses = reset_pulses_;
   state.commands = static_cast<std::uint32_t>(link_.log().size());
+  return state;
+}
+
+TarvoSimAcquisitionState Card::AcquisitionState() {
+  TarvoSimAcquisitionState state{};
+  acquisition_.Report(state);
+  program_.Report(state);
   return state;
 }
 

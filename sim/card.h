@@ -1,6 +1,6 @@
 // One simulated PCI controller card as its driver sees it: registers 13 to 16, the
 // mailboxes, the reset lines of the control register, the DMA buffers the driver
-// maps for it and the events registered with it.
+// maps for it, and its acquisitions with the events registered for them.
 //
 // A card of type 0 takes a command or data word as soon as the host writes outgoing
 // mailbox 1. A card of type 1 waits for its doorbell (register 16): writing 3 rings
@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "acquisition_engine.h"
 #include "card_program.h"
 #include "mailbox_link.h"
 #include "sim_control.h"
@@ -32,6 +33,9 @@ class Card {
   const std::string& profile() const { return profile_; }
   const TarvoSimCardOptions& options() const { return program_.options(); }
   void SetOptions(const TarvoSimCardOptions& options) { program_.SetOptions(options); }
+  bool SetAuxInput(std::uint32_t port, std::uint32_t state) {
+    return program_.SetAuxInput(port, state);
+  }
 
   // Registers. Answer nothing / false for a register the card does not have.
   std::optional<std::uint32_t> ReadRegister(std::uint32_t reg);
@@ -46,13 +50,16 @@ class Card {
   std::optional<std::array<std::uint32_t, 2>> MapDma(std::uint32_t bytes, int card_number);
   void UnmapDma();
 
-  void RegisterEvents(const std::array<std::uint32_t, 10>& words) { event_words_ = words; }
+  AcquisitionEngine& acquisition() { return acquisition_; }
   void SetDriverControllerMode(std::uint32_t mode) { driver_controller_mode_ = mode; }
   void SetTriggerMode(std::uint32_t mode) { trigger_mode_ = mode; }
 
   // Whether a handle is open on the card's device (opened without sharing).
   bool open() const { return open_; }
   void SetOpen(bool open) { open_ = open; }
+  // The handle closed: a running acquisition stops, and the host's buffer and
+  // events are forgotten.
+  void Close();
 
   // Fault injection and bookkeeping of control calls.
   void SetFault(int fault, bool on);
@@ -65,6 +72,8 @@ class Card {
   std::uint32_t ControlCalls(std::uint32_t code) const;
 
   TarvoSimCardState State() const;
+  TarvoSimAcquisitionState AcquisitionState();
+  const std::vector<std::uint32_t>& row_table_words() const { return program_.row_table_words(); }
   const std::vector<TarvoSimCommand>& commands() const { return link_.log(); }
 
  private:
@@ -73,6 +82,7 @@ class Card {
   void WriteDoorbell(std::uint32_t value);
 
   std::string profile_;
+  AcquisitionEngine acquisition_;  // before the program, which starts and stops it
   CardProgram program_;
   MailboxLink link_{program_};
 
@@ -85,7 +95,6 @@ class Card {
 
   // What the driver holds for an acquisition.
   std::array<std::vector<std::uint8_t>, 2> dma_;
-  std::array<std::uint32_t, 10> event_words_{};  // device events 0..9, for host->set_event
   std::uint32_t driver_controller_mode_ = 0;
   std::uint32_t trigger_mode_ = 0;
   bool open_ = false;

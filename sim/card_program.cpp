@@ -2,24 +2,12 @@
 
 #include <algorithm>
 
+#include "card_replies.h"
+
 namespace tarvo::sim {
 namespace {
 
 constexpr std::uint32_t kParameterBlockBytes = 24;
-
-ReplyWords Accept(std::uint32_t code, std::uint32_t result1 = 0, std::uint32_t result2 = 0) {
-  return {code | kAccepted, result1, result2};
-}
-
-// A refusal; commands that answer twice answer the refusal twice, so that the host
-// finds the second reply it waits for.
-Response Refuse(std::uint32_t code, std::uint32_t failure) {
-  Response response{{{code, failure, 0}}, {}};
-  if (HasSecondReply(code)) response.replies.push_back(response.replies.front());
-  return response;
-}
-
-Response Answer(const ReplyWords& reply) { return {{reply}, {}}; }
 
 // Text words arrive with the first byte of each whole word in its most significant
 // position; a final partial word arrives as stored, its first byte lowest.
@@ -93,6 +81,26 @@ Response CardProgram::Dispatch(const CommandWords& command, std::span<const std:
     case cmd::kCoolerRamp:
       cooler_ramp_ = {command[1], command[2]};
       return Answer(Accept(code));
+    case cmd::kAcquisitionBlock:
+      return StoreAcquisitionBlock(command, data);
+    case cmd::kRowTable:
+      return StoreRowTable(command, data);
+    case cmd::kGateFlag:
+      gate_flag_ = command[1];
+      return Answer(Accept(code));
+    case cmd::kStartAcquisition:
+      return StartAcquisition(command);
+    case cmd::kInAuxPort:
+    case cmd::kOutAuxPort:
+      return AuxPort(command);
+    case cmd::kShutterWord:
+      return StoreShutterWord(command);
+    case cmd::kCommand23:
+    case cmd::kBaselineClamp:
+    case cmd::kPciMode:
+      return StoreSetting(command);
+    case cmd::kAbortAcquisition:
+      return AbortAcquisition(command);
     case cmd::kI2CWrite:
     case cmd::kI2CRead:
     case cmd::kI2CBurstWrite:
@@ -194,6 +202,11 @@ void CardProgram::Restart() {
   controller_mode_.reset();
   cooler_code_ = kCoolerOff;
   cooler_ramp_ = {};
+  aux_outputs_ = {};
+  shutter_ = {};
+  baseline_clamp_ = 0;
+  pci_mode_ = {};
+  ForgetAcquisition();
 }
 
 void CardProgram::Report(TarvoSimCardState& state) const {
@@ -219,6 +232,10 @@ void CardProgram::Report(TarvoSimCardState& state) const {
   state.cooler_reading = cooler_reading_;
   state.cooler_ramp[0] = cooler_ramp_[0];
   state.cooler_ramp[1] = cooler_ramp_[1];
+  std::copy(aux_outputs_.begin(), aux_outputs_.end(), state.aux_outputs);
+  std::copy(shutter_.begin(), shutter_.end(), state.shutter);
+  state.baseline_clamp = baseline_clamp_;
+  std::copy(pci_mode_.begin(), pci_mode_.end(), state.pci_mode);
 }
 
 }  // namespace tarvo::sim

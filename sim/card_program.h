@@ -13,6 +13,8 @@
 #include <span>
 #include <vector>
 
+#include "acquisition_engine.h"
+#include "acquisition_plan.h"
 #include "host_commands.h"
 #include "sim_control.h"
 #include "standin_format.h"
@@ -27,6 +29,9 @@ constexpr std::uint32_t kCoolerMaxCode = 255;
 constexpr std::uint32_t kAmbientReading = 16;  // about 20 degrees on the usual range
 constexpr std::uint32_t kCoolerStep = 16;
 
+// The auxiliary ports: lines 1 to 16, inputs and outputs apart.
+constexpr std::uint32_t kAuxPorts = 16;
+
 // The card's answer to one command: replies posted one after the other in incoming
 // mailboxes 2..4, then single bytes, one per word in incoming mailbox 2.
 struct Response {
@@ -36,7 +41,10 @@ struct Response {
 
 class CardProgram {
  public:
-  explicit CardProgram(const TarvoSimCardOptions& options) : options_(options) {}
+  // `acquisition` runs the acquisitions that the program starts; it must outlive
+  // the program.
+  CardProgram(const TarvoSimCardOptions& options, AcquisitionEngine& acquisition)
+      : options_(options), acquisition_(acquisition) {}
 
   // Carries out one command. `checksum_ok` tells whether its data block (if it has
   // one) arrived with the right checksum.
@@ -44,14 +52,18 @@ class CardProgram {
                    bool checksum_ok);
 
   // A processor reset: a loaded program, the FPGA configuration and every value
-  // the program stored are lost.
+  // the program stored are lost, and a running acquisition stops.
   void Restart();
 
   void SetOptions(const TarvoSimCardOptions& options) { options_ = options; }
+  // The state an auxiliary input line reads; false for a port the card lacks.
+  bool SetAuxInput(std::uint32_t port, std::uint32_t state);
   const TarvoSimCardOptions& options() const { return options_; }
 
   // Fills the program's part of the card's state.
   void Report(TarvoSimCardState& state) const;
+  void Report(TarvoSimAcquisitionState& state) const;
+  const std::vector<std::uint32_t>& row_table_words() const { return row_table_words_; }
 
  private:
   bool Running() const;
@@ -67,6 +79,17 @@ class CardProgram {
   Response ReadCooler();
   Response StoreParameterBlock(const CommandWords& command, std::span<const std::uint32_t> data);
   Response I2CTransfer(const CommandWords& command);
+  // Single settings (card_settings.cpp).
+  Response AuxPort(const CommandWords& command);
+  Response StoreShutterWord(const CommandWords& command);
+  Response StoreSetting(const CommandWords& command);
+  // Acquisitions (card_acquisition.cpp).
+  Response StoreAcquisitionBlock(const CommandWords& command, std::span<const std::uint32_t> data);
+  Response StoreRowTable(const CommandWords& command, std::span<const std::uint32_t> data);
+  Response StartAcquisition(const CommandWords& command);
+  Response AbortAcquisition(const CommandWords& command);
+  std::optional<FrameGeometry> Geometry() const;
+  void ForgetAcquisition();
 
   TarvoSimCardOptions options_;
   std::vector<std::uint8_t> text_;
@@ -80,6 +103,19 @@ class CardProgram {
   std::uint32_t cooler_code_ = kCoolerOff;
   std::uint32_t cooler_reading_ = kAmbientReading;
   std::array<std::uint32_t, 2> cooler_ramp_{};
+
+  std::array<std::uint32_t, kAuxPorts> aux_inputs_{};
+  std::array<std::uint32_t, kAuxPorts> aux_outputs_{};
+  std::array<std::uint32_t, 3> shutter_{};  // word, opening ms, closing ms
+  std::uint32_t baseline_clamp_ = 0;
+  std::array<std::uint32_t, 2> pci_mode_{};
+
+  AcquisitionEngine& acquisition_;
+  std::optional<AcquisitionBlock> acquisition_block_;
+  std::vector<std::uint32_t> row_table_words_;  // as received
+  std::optional<RowTable> row_table_;           // when well formed
+  std::uint32_t row_table_read_mode_ = 0;
+  std::uint32_t gate_flag_ = 0;
 };
 
 }  // namespace tarvo::sim

@@ -20,4 +20,9 @@ struct ControlCall {
 // tarvo_driver_control does: 1 done, 0 failed, -1 a code the driver does not know.
 int ServeControl(Card& card, int card_number, const ControlCall& call, const TarvoDriverHost& host);
 
+class Blocks;
+// The acquisition's control calls (control_acquisition.cpp); answers as ServeControl.
+int ServeAcquisitionControl(Card& card, const ControlCall& call, Blocks& blocks,
+                            const TarvoDriverHost& host);
+
 }  // namespace tarvo::sim

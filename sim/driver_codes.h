@@ -16,17 +16,28 @@ constexpr std::uint32_t kMapDmaBuffer = 0x222284;
 constexpr std::uint32_t kUnmapDmaBuffer = 0x222288;
 constexpr std::uint32_t kClose = 0x222294;
 constexpr std::uint32_t kDriverVersion = 0x222298;
-constexpr std::uint32_t kAbortAcquisition = 0x2222A0;
+constexpr std::uint32_t kStartAcquisition = 0x22229C;
+constexpr std::uint32_t kAbortAcquisition = 0x2222A0;  // also ends a finished acquisition
 constexpr std::uint32_t kAcquisitionStatus = 0x2222A4;
+constexpr std::uint32_t kAcquisitionBuffer = 0x2222B8;  // {address, pixels, bytes}
 constexpr std::uint32_t kReset = 0x2222CC;
+constexpr std::uint32_t kAcquisitionParameters = 0x2222D0;  // seven words
 constexpr std::uint32_t kControllerMode = 0x2222D4;
 constexpr std::uint32_t kTriggerMode = 0x2222D8;
+constexpr std::uint32_t kOption49 = 0x2222E0;  // {a, b, c}
 constexpr std::uint32_t kOpenCheck = 0x2222E4;
-constexpr std::uint32_t kRegisterEvents = 0x2222E8;
-constexpr std::uint32_t kFrameInformation = 0x2222EC;
-constexpr std::uint32_t kNotification = 0x2222F0;
+constexpr std::uint32_t kRegisterEvents = 0x2222E8;    // events 0-3, the count 10, events 0-9
+constexpr std::uint32_t kFrameInformation = 0x2222EC;  // -> {-, images, accumulations, total}
+constexpr std::uint32_t kNotification = 0x2222F0;      // -> {-, code}
+constexpr std::uint32_t kRearmImage = 0x2222F4;
+constexpr std::uint32_t kNextAddress = 0x2222FC;  // six words
+constexpr std::uint32_t kUserEvent = 0x222300;    // {event word}
+constexpr std::uint32_t kStorageMode = 0x222304;  // {mode}
+constexpr std::uint32_t kUnmapPhysicalAddress = 0x222308;
+constexpr std::uint32_t kRearmTransfer = 0x22230C;  // -> {-, buffer order}
 constexpr std::uint32_t kPciLocation = 0x222310;
 constexpr std::uint32_t kCardType = 0x222314;
+constexpr std::uint32_t kCameraEventStatus = 0x222318;  // -> {status, camera event status}
 }  // namespace control
 
 // Card registers reached through kReadRegister / kWriteRegister.
@@ -46,6 +57,7 @@ constexpr std::uint32_t kControlProcessorReset = 0x01000000;
 
 // The status word of the driver's {status, value} replies.
 constexpr std::uint32_t kDriverSuccess = 20002;
+constexpr std::uint32_t kDriverBufferRefused = 20018;  // an acquisition buffer it cannot reach
 
 // What tarvo_driver_control answers.
 constexpr int kControlFailed = 0;

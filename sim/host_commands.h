@@ -18,11 +18,18 @@ constexpr std::uint32_t kHardwareVersion = 2;
 constexpr std::uint32_t kFirmwareVersion = 3;
 constexpr std::uint32_t kLoadData = 6;
 constexpr std::uint32_t kAcquisitionBlock = 7;
-constexpr std::uint32_t kRowTable = 9;
+constexpr std::uint32_t kStartAcquisition = 8;  // {8, DMA address, other DMA address, 0}
+constexpr std::uint32_t kRowTable = 9;          // {9, bytes, read mode, 0}
+constexpr std::uint32_t kInAuxPort = 11;        // {11, port, 0, 0} -> reply[1] the input's state
+constexpr std::uint32_t kOutAuxPort = 12;       // {12, port, state, 0}
 constexpr std::uint32_t kSetCooler = 16;
 constexpr std::uint32_t kReadCooler = 17;
 constexpr std::uint32_t kParameterBlock = 19;
+constexpr std::uint32_t kAbortAcquisition = 21;
+constexpr std::uint32_t kShutterWord = 22;  // {22, word, opening ms, closing ms}
+constexpr std::uint32_t kCommand23 = 23;
 constexpr std::uint32_t kControllerMode = 24;
+constexpr std::uint32_t kGateFlag = 25;  // {25, flag, 0, 0}
 constexpr std::uint32_t kLoadFpga = 26;
 constexpr std::uint32_t kI2CWrite = 27;
 constexpr std::uint32_t kI2CRead = 28;
@@ -33,6 +40,8 @@ constexpr std::uint32_t kTimedTransfer = 32;
 constexpr std::uint32_t kCoolerRamp = 33;
 constexpr std::uint32_t kTimedMove = 34;
 constexpr std::uint32_t kPageList = 35;
+constexpr std::uint32_t kBaselineClamp = 36;  // {36, setting, 0, 0}
+constexpr std::uint32_t kPciMode = 37;        // {37, mode, value, 0}
 }  // namespace cmd
 
 // Reply word 0 echoes the code, with this bit set when the command was accepted.
@@ -45,6 +54,9 @@ constexpr std::uint32_t kNotAvailable = 20013;   // no program running, or a com
 constexpr std::uint32_t kBadSection = 20006;     // a program section arrived damaged
 constexpr std::uint32_t kBadDataBlock = 20018;   // any other data block arrived damaged
 constexpr std::uint32_t kNoAcknowledge = 20081;  // no chip answered on the I2C bus
+// A malformed acquisition block or row-event table, or a start the card cannot
+// carry out (set-up missing, DMA addresses that the driver did not map).
+constexpr std::uint32_t kBadSetUp = 20013;
 }  // namespace refusal
 
 // Reply word 1 of an accepted FPGA load: 0 configured, 1 the image was refused.

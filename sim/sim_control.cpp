@@ -1,7 +1,11 @@
 // The control functions of sim_control.h.
 #include "sim_control.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "simulator.h"
+#include "time_scale.h"
 
 using tarvo::sim::Card;
 using tarvo::sim::Simulator;
@@ -75,6 +79,53 @@ uint32_t tarvo_sim_control_calls(int card, uint32_t code) {
   uint32_t calls = 0;
   OnCard(card, [&](Card& c) { calls = c.ControlCalls(code); });
   return calls;
+}
+
+int tarvo_sim_set_aux_input(int card, uint32_t port, uint32_t state) {
+  bool known = false;
+  OnCard(card, [&](Card& c) { known = c.SetAuxInput(port, state); });
+  return known ? 1 : 0;
+}
+
+int tarvo_sim_set_time_scale(double scale) {
+  if (!std::isfinite(scale) || scale < 0) return 0;
+  tarvo::sim::SetTimeScale(scale);
+  return 1;
+}
+
+int tarvo_sim_set_scene(int card, int scene) {
+  if (scene != TARVO_SIM_SCENE_LINES && scene != TARVO_SIM_SCENE_RAMP) return 0;
+  auto chosen =
+      scene == TARVO_SIM_SCENE_RAMP ? tarvo::sim::Scene::kRamp : tarvo::sim::Scene::kLines;
+  return OnCard(card, [&](Card& c) { c.acquisition().SetScene(chosen); });
+}
+
+int tarvo_sim_hold_images(int card, uint32_t images) {
+  return OnCard(card, [&](Card& c) { c.acquisition().HoldAfter(images); });
+}
+
+int tarvo_sim_inject_notification(int card, uint32_t code, uint32_t after_images) {
+  return OnCard(card, [&](Card& c) { c.acquisition().InjectNotification(code, after_images); });
+}
+
+int tarvo_sim_set_camera_event_status(int card, uint32_t status) {
+  return OnCard(card, [&](Card& c) { c.acquisition().SetCameraEventStatus(status); });
+}
+
+int tarvo_sim_acquisition_state(int card, TarvoSimAcquisitionState* state) {
+  if (state == nullptr) return 0;
+  return OnCard(card, [&](Card& c) { *state = c.AcquisitionState(); });
+}
+
+uint32_t tarvo_sim_row_table(int card, uint32_t* words, uint32_t capacity) {
+  if (words == nullptr && capacity != 0) return 0;
+  uint32_t count = 0;
+  OnCard(card, [&](Card& c) {
+    const std::vector<uint32_t>& table = c.row_table_words();
+    count = static_cast<uint32_t>(table.size());
+    std::copy_n(table.begin(), std::min<std::size_t>(capacity, table.size()), words);
+  });
+  return count;
 }
 
 }  // extern "C"

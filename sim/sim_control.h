@@ -102,9 +102,17 @@ typedef struct TarvoSimCardState {
   uint32_t cooler_code;     /* last cooler DAC code (999 = off) */
   uint32_t cooler_reading;  /* last temperature reading answered */
   uint32_t cooler_ramp[2];  /* ramp word and idle code of the last cooler-ramp command */
+  uint32_t aux_outputs[16]; /* auxiliary output lines 1..16 as last set (host command 12) */
+  uint32_t shutter[3];      /* the last shutter command: word, opening ms, closing ms */
+  uint32_t baseline_clamp;  /* of the last baseline-clamp command */
+  uint32_t pci_mode[2];     /* mode and value of the last PCI-mode command */
 } TarvoSimCardState;
 
 int tarvo_sim_card_state(int card, TarvoSimCardState* state);
+
+/* The state that auxiliary input line `port` (1..16) reads from now on (host
+ * command 11); lines read 0 until set. Answers 0 for another port. */
+int tarvo_sim_set_aux_input(int card, uint32_t port, uint32_t state);
 
 typedef struct TarvoSimCommand {
   uint32_t words[4];   /* the command as the card took it */
@@ -121,6 +129,87 @@ int tarvo_sim_command(int card, uint32_t index, TarvoSimCommand* command);
 
 /* How often control code `code` was called on this card. */
 uint32_t tarvo_sim_control_calls(int card, uint32_t code);
+
+/* ---- Acquisitions --------------------------------------------------------------- */
+
+/* The card forms each image from the frame geometry (host command 19), the
+ * acquisition block (host command 7) and the row-event table (host command 9) it
+ * was sent, and starts on host command 8 once the driver's acquisition has been
+ * started (control code 0x22229C); read-outs that arrive while the driver is not
+ * acquiring are lost. The driver copies image n (from 1) into slot (n - 1) modulo
+ * the images that the registered acquisition buffer (0x2222B8) holds, and sets
+ * device event 1 after every `images per DMA` read-outs (word 28 of the block) or
+ * event 2 after the last image. Acquisition modes 5 and 7 (0x2222D0) and an image
+ * count of 0x7FFFFFFF run until host command 21 or the driver's abort.
+ * Extra images (word 7 of 0x2222D0) are not delivered. Trigger modes are not
+ * simulated: every acquisition runs on the card's own clock. */
+
+/* Every wait of every card's acquisitions lasts `scale` times its real length
+ * (1 real time, 0 no waiting). The first value is that of the environment
+ * variable TARVO_SIM_TIME_SCALE, else 1. Answers 0, changing nothing, for a
+ * negative or infinite scale or NaN. */
+int tarvo_sim_set_time_scale(double scale);
+
+enum TarvoSimScene {
+  /* A spectrum: a flat background with a few emission lines and some noise. */
+  TARVO_SIM_SCENE_LINES = 0,
+  /* Sensor pixel at column x and row y of the image area (from 1, row 1 at the
+   * bottom) collects (x + 3y + 7k) mod 251 in exposure k (from 1 in every
+   * acquisition; in fast kinetics every series is an exposure, and the exposed
+   * rows count from y = 1). Dark and dummy pixels hold 0. */
+  TARVO_SIM_SCENE_RAMP = 1
+};
+
+/* The card's scene from its next acquisition on. A newly attached or reset card
+ * looks at the ramp when the environment variable TARVO_SIM_SCENE is "ramp",
+ * else at the lines. */
+int tarvo_sim_set_scene(int card, int scene);
+
+/* The card stops delivering once it has taken `images` images of an acquisition
+ * (counted from each start), as a card that hangs: the driver goes on reporting
+ * an acquisition in progress. Raising the number lets it go on; 0 lifts the hold. */
+int tarvo_sim_hold_images(int card, uint32_t images);
+
+/* Once the driver has taken `after_images` images of the running or next
+ * acquisition (0: as it starts), it posts the notification `code` once: it sets
+ * device event 0, and control code 0x2222F0 answers the code from then on until
+ * the driver's next start. Code 0 cancels an injection not yet posted. */
+int tarvo_sim_inject_notification(int card, uint32_t code, uint32_t after_images);
+
+/* Changes the camera event status (control code 0x222318) and sets device event 4. */
+int tarvo_sim_set_camera_event_status(int card, uint32_t status);
+
+typedef struct TarvoSimAcquisitionState {
+  int32_t card_running;     /* the card is taking an acquisition */
+  int32_t driver_acquiring; /* started (0x22229C), not ended, aborted or finished */
+  uint32_t card_starts;     /* acquisitions the card accepted (host command 8) */
+  uint32_t exposures;       /* of the card's running or last acquisition */
+  uint32_t readouts;
+  uint32_t images_delivered; /* images of the driver's acquisition written to the buffer */
+  uint32_t images_lost;      /* images with nowhere to go: driver not acquiring, no buffer */
+  uint32_t blocks_signalled; /* times device event 1 or 2 was set */
+  uint32_t images_done;      /* the frame information (0x2222EC) */
+  uint32_t accumulations_done;
+  uint32_t image_pixels;  /* of one read-out of the last accepted row table */
+  uint32_t buffer_pixels; /* of the registered acquisition buffer; 0 = none */
+  uint32_t buffer_bytes;
+  uint32_t storage_mode; /* of control code 0x222304 */
+  int32_t parameters_set;
+  uint32_t parameters[7];      /* the driver's acquisition parameters (0x2222D0) */
+  uint32_t start_addresses[2]; /* the DMA addresses of the last accepted host command 8 */
+  int32_t block_set;
+  uint32_t block[30];           /* the last acquisition block received (host command 7) */
+  uint32_t gate_flag;           /* of the last host command 25 */
+  uint32_t row_table_read_mode; /* word 2 of the last host command 9 */
+  int32_t row_table_accepted;   /* the last table received is well formed */
+} TarvoSimAcquisitionState;
+
+int tarvo_sim_acquisition_state(int card, TarvoSimAcquisitionState* state);
+
+/* The words of the last row-event table the card received (accepted or not):
+ * answers their number and copies at most `capacity` of them to `words` (which
+ * may be null when `capacity` is 0). Answers 0 for none or no such card. */
+uint32_t tarvo_sim_row_table(int card, uint32_t* words, uint32_t capacity);
 
 /* ---- Configuration directory ---------------------------------------------------- */
 

@@ -159,7 +159,7 @@ void Simulator::Close(int handle) {
   std::lock_guard lock(mutex_);
   auto entry = handles_.find(handle);
   if (entry == handles_.end()) return;
-  if (Card* card = CardOf(entry->second)) card->SetOpen(false);
+  if (Card* card = CardOf(entry->second)) card->Close();
   handles_.erase(entry);
 }
 

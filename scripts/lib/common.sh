@@ -17,7 +17,7 @@ ensure_packages() {
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 }
 
-NATIVE_PACKAGES=(cmake ninja-build g++ python3 zlib1g-dev libfmt-dev libgtest-dev googletest)
+NATIVE_PACKAGES=(cmake ninja-build g++ python3 zlib1g-dev libfmt-dev libgtest-dev googletest clang-format)
 WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix libz-mingw-w64-dev wine64 googletest libfmt-dev)
 
 # build_preset NAME: configures and builds build/NAME.
@@ -33,4 +33,12 @@ wine_prefix_ready() {
     mkdir -p "$WINEPREFIX"
     /usr/lib/wine/wine64 wineboot --init >/dev/null 2>&1 || true
   fi
+}
+
+# check_format: every C and C++ source of ours is laid out as .clang-format says.
+check_format() {
+  local files
+  files=$(cd "$ROOT" && git ls-files -co --exclude-standard -- '*.cpp' '*.h' '*.c')
+  (cd "$ROOT" && clang-format --dry-run -Werror $files)
+  echo "Source layout checked"
 }

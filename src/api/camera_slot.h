@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "api/camera_state.h"
+#include "api/cooler_watch.h"
 #include "head/detector_config.h"
 #include "platform/event.h"
 
@@ -42,14 +43,19 @@ struct CameraSlot {
   std::unique_ptr<AcqData> settings;  // from InitializeDevice to ShutDown
   std::unique_ptr<Micro> micro;       // from InitializeDevice to ShutDown
 
-  // From Initialize to ShutDown: manual reset, set by the device threads when an
-  // image arrives or the acquisition ends.
-  std::unique_ptr<platform::Event> acquisitionEvent;
+  // Set by the device threads when an image arrives or the acquisition ends, and
+  // by CancelWait; WaitForAcquisition waits on it. It lives as long as the slot,
+  // so a waiter never outlives it. Auto-reset: the wait that wakes takes the
+  // wake-up, so none is lost between a wait and its reset. `acquisitionEventOpen`
+  // spans Initialize to ShutDown; outside it a wait answers at once.
+  platform::Event acquisitionEvent{platform::Event::Reset::kAuto};
+  std::atomic<bool> acquisitionEventOpen{false};
 
   std::atomic<bool> cancelWait{false};
   std::atomic<bool> settingsChanged{false};
-  std::atomic<std::uint16_t> lastAcquisitionError{0};
-  std::atomic<std::uint16_t> temperatureStatus{0};
+  // The last acquisition error and the temperature status that the device
+  // threads record are in the camera's device records (RecordedAcquisitionError,
+  // RecordedTemperatureStatus).
 
   // The temperature monitor: started by a successful Initialize, stopped and
   // joined by ShutDown before the API lock is taken.
@@ -57,8 +63,8 @@ struct CameraSlot {
   std::atomic<bool> monitorStopRequest{false};
   platform::Event monitorWake{platform::Event::Reset::kManual};
 
-  std::int32_t stabilisationCounter = 0;
-  bool targetReached = false;
+  // The monitor's judgement of the cooler; under the API lock.
+  CoolerWatch coolerWatch;
   std::int32_t pixelCount = 0;
   std::int32_t kineticSeriesLength = 0;
 

@@ -1,9 +1,11 @@
-// What the camera is: sensor size, head and card models, versions.
+// What the camera is: sensor size, head and card models, versions, serial
+// numbers, pixel size, and the description records.
 #include <algorithm>
 #include <cstring>
 #include <mutex>
 #include <string>
 
+#include "api/argument_checks.h"
 #include "api/guard.h"
 #include "controller/micro.h"
 #include "settings/acq_data.h"
@@ -18,18 +20,19 @@ constexpr int32_t kLibraryVersion = 2;
 constexpr std::size_t kHeadModelCapacity = 260;
 constexpr std::size_t kControllerCardModelLength = 10;
 
-// An export's out arguments: the position of the first null one, or 0.
-template <class... Pointers>
-TarvoStatus FirstNull(Pointers*... pointers) {
-  constexpr TarvoStatus kByPosition[] = {ST_ARG1_INVALID, ST_ARG2_INVALID, ST_ARG3_INVALID,
-                                         ST_ARG4_INVALID, ST_ARG5_INVALID, ST_ARG6_INVALID,
-                                         ST_ARG7_INVALID};
-  const void* all[] = {pointers...};
-  for (std::size_t i = 0; i < sizeof...(pointers); ++i) {
-    if (all[i] == nullptr) return kByPosition[i];
-  }
-  return ST_SUCCESS;
-}
+// The camera description record of GetDICameraInfo: three model bytes, the
+// company text with its terminator in 30 bytes, the serial number (u32,
+// little-endian); 37 bytes, packed.
+constexpr std::size_t kModelBytesOffset = 0;
+constexpr std::size_t kCompanyOffset = 3;
+constexpr std::size_t kSerialNumberOffset = 33;
+constexpr std::size_t kCameraInfoBytes = 37;
+
+// GetCameraInformation's bits.
+constexpr int32_t kInfoUsbCamera = 1;
+constexpr int32_t kInfoUsbLibraryLoaded = 2;
+constexpr int32_t kInfoHighSpeedUsb = 4;
+constexpr int32_t kHighSpeedPacketSize = 512;
 
 // Copies `text` with its terminator, at most `capacity` characters of it.
 void CopyText(const std::string& text, std::size_t capacity, char* out) {
@@ -38,13 +41,40 @@ void CopyText(const std::string& text, std::size_t capacity, char* out) {
   out[length] = '\0';
 }
 
+void WriteCameraInfo(const AcqData& s, std::uint8_t* record) {
+  std::memset(record, 0, kCameraInfoBytes);
+  std::memcpy(record + kModelBytesOffset, s.DIModelBytes.data(), s.DIModelBytes.size());
+  const std::string company = CutText(s.Company, AcqData::kCompanyCapacity);
+  std::memcpy(record + kCompanyOffset, company.data(), company.size());
+  const auto serial = static_cast<std::uint32_t>(s.SerialNumber);
+  for (std::size_t i = 0; i < 4; ++i) {
+    record[kSerialNumberOffset + i] = static_cast<std::uint8_t>(serial >> (8 * i));
+  }
+}
+
+// What the USB connection of a camera offers, as GetCameraInformation's bits.
+TarvoStatus UsbCameraInformation(Micro& micro, int32_t& information) {
+  information = kInfoUsbCamera;
+  if (!micro.IsUsbLibraryLoaded()) return ST_NO_DEVICE;
+  information |= kInfoUsbLibraryLoaded;
+  if (micro.GetMaxPacketSize() != kHighSpeedPacketSize) return ST_USB_LIMIT;
+  information |= kInfoHighSpeedUsb;
+  // A USB head with intensifier electronics has status bits of its own on top;
+  // they are read with its intensifier, which this library does not drive yet.
+  return ST_SUCCESS;
+}
+
 }  // namespace
 
 extern "C" {
 
+int32_t TARVO_CALL IdTarvoDll(void) { return 1; }
+
 TarvoStatus TARVO_CALL GetDetector(int32_t* width, int32_t* height) {
   return WithCamera(Needs::kIdle, Lock::kNone, [&](Camera& camera) {
-    if (TarvoStatus status = FirstNull(width, height); status != ST_SUCCESS) return status;
+    if (TarvoStatus status = FirstNull({{1, width}, {2, height}}); status != ST_SUCCESS) {
+      return status;
+    }
     *width = camera.slot.settings->DetectorWidth;
     *height = camera.slot.settings->DetectorHeight;
     return ST_SUCCESS;
@@ -72,8 +102,12 @@ TarvoStatus TARVO_CALL GetHardwareVersion(int32_t* pcb, int32_t* decode, int32_t
                                           int32_t* dummy2, int32_t* cameraFirmwareVersion,
                                           int32_t* cameraFirmwareBuild) {
   return WithCamera(Needs::kController, Lock::kApi, [&](Camera& camera) {
-    TarvoStatus status =
-        FirstNull(pcb, decode, dummy1, dummy2, cameraFirmwareVersion, cameraFirmwareBuild);
+    TarvoStatus status = FirstNull({{1, pcb},
+                                    {2, decode},
+                                    {3, dummy1},
+                                    {4, dummy2},
+                                    {5, cameraFirmwareVersion},
+                                    {6, cameraFirmwareBuild}});
     if (status != ST_SUCCESS) return status;
     HardwareVersion version = camera.slot.micro->GetHardwareVersion();
     *pcb = version.Numbers[0];
@@ -90,8 +124,12 @@ TarvoStatus TARVO_CALL GetSoftwareVersion(int32_t* eprom, int32_t* coffFile,
                                           int32_t* driverRevision, int32_t* driverVersion,
                                           int32_t* libraryRevision, int32_t* libraryVersion) {
   return WithCamera(Needs::kController, Lock::kApi, [&](Camera& camera) {
-    TarvoStatus status =
-        FirstNull(eprom, coffFile, driverRevision, driverVersion, libraryRevision, libraryVersion);
+    TarvoStatus status = FirstNull({{1, eprom},
+                                    {2, coffFile},
+                                    {3, driverRevision},
+                                    {4, driverVersion},
+                                    {5, libraryRevision},
+                                    {6, libraryVersion}});
     if (status != ST_SUCCESS) return status;
     FirmwareVersion firmware = camera.slot.micro->GetFirmwareVersion();
     std::uint32_t driver = camera.slot.micro->GetDriverVersion();
@@ -102,6 +140,42 @@ TarvoStatus TARVO_CALL GetSoftwareVersion(int32_t* eprom, int32_t* coffFile,
     *libraryRevision = kLibraryRevision;
     *libraryVersion = kLibraryVersion;
     return ST_SUCCESS;
+  });
+}
+
+TarvoStatus TARVO_CALL GetCameraSerialNumber(int32_t* number) {
+  return WithCamera(Needs::kIdle, Lock::kApi, [&](Camera& camera) {
+    if (number == nullptr) return ST_ARG1_INVALID;
+    *number = camera.slot.micro->identity.SerialNumber;
+    return ST_SUCCESS;
+  });
+}
+
+TarvoStatus TARVO_CALL GetDICameraInfo(void* info) {
+  return WithCamera(Needs::kIdle, Lock::kApi, [&](Camera& camera) {
+    if (info == nullptr) return ST_ARG1_INVALID;
+    WriteCameraInfo(*camera.slot.settings, static_cast<std::uint8_t*>(info));
+    return ST_SUCCESS;
+  });
+}
+
+TarvoStatus TARVO_CALL GetPixelSize(float* width, float* height) {
+  return WithCamera(Needs::kInitialised, Lock::kApi, [&](Camera& camera) {
+    if (TarvoStatus status = FirstNull({{1, width}, {2, height}}); status != ST_SUCCESS) {
+      return status;
+    }
+    *width = camera.slot.settings->PixelWidth;
+    *height = camera.slot.settings->PixelHeight;
+    return ST_SUCCESS;
+  });
+}
+
+TarvoStatus TARVO_CALL GetCameraInformation(int32_t, int32_t* information) {
+  return WithCamera(Needs::kInitialised, Lock::kApi, [&](Camera& camera) {
+    if (information == nullptr) return ST_ARG2_INVALID;
+    *information = 0;
+    if (!camera.slot.micro->IsUsb()) return ST_SUCCESS;
+    return UsbCameraInformation(*camera.slot.micro, *information);
   });
 }
 

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "api/camera_slot.h"
+#include "api/reference_frames.h"
 #include "device/camera_records.h"
 #include "tarvo.h"
 
@@ -62,6 +63,10 @@ class Library {
   const std::string& ConfigFilePath() const { return configFilePath_; }
   void SetConfigFilePath(std::string path) { configFilePath_ = std::move(path); }
 
+  // The background and reference frames of the float conversion, one of each
+  // for the process; ShutDown forgets them.
+  ReferenceFrames& Frames() { return frames_; }
+
  private:
   std::atomic<bool> countsTaken_{false};
   std::atomic<std::int32_t> pciCount_{0};
@@ -70,6 +75,7 @@ class Library {
   std::atomic<std::int32_t> current_{0};
   std::array<std::atomic<std::uint32_t>, kMaxCameras> handles_{};
   std::string configFilePath_;
+  ReferenceFrames frames_;
   // Declared before the slots: a slot's controller refers to its record, so the
   // records must be destroyed last.
   std::array<CameraRecords, kMaxCameras> deviceRecords_;

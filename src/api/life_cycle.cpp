@@ -5,6 +5,9 @@
 #include <mutex>
 #include <string>
 
+#include "api/acquisition_control.h"
+#include "api/cooler_control.h"
+#include "api/guard.h"
 #include "api/library.h"
 #include "api/temperature_monitor.h"
 #include "controller/micro.h"
@@ -125,6 +128,9 @@ TarvoStatus ApplyVersionRules(Library& library, std::int32_t index, CameraSlot& 
   AcqData& acq = *slot.settings;
   micro.GetHardwareVersion();
   std::uint16_t version = micro.GetFirmwareVersion().ProgramVersion;
+  // The XR4 ramp steps by the settings' limits whether or not the controller
+  // program ramps its own cooler.
+  micro.SetCoolerLimits(acq.TemperatureRate, acq.TemperatureShutdown);
   if (version >= kFirstVersionWithCoolerRamp) {
     micro.SetCoolerRamp(acq.TemperatureRate, acq.TemperatureShutdown);
   }
@@ -200,10 +206,15 @@ TarvoStatus StartUpLocked(Library& library, std::int32_t index) {
   return status;
 }
 
-void CreateAcquisitionEvent(CameraSlot& slot) {
-  auto event = std::make_unique<platform::Event>(platform::Event::Reset::kManual);
-  slot.micro->SetAcquisitionEvent(event.get());
-  slot.acquisitionEvent = std::move(event);
+// ShutDown switches the cooler off unless the client asked to keep it running,
+// with CoolerOFF's guard: nothing is sent to a camera that is acquiring or was
+// only opened.
+void SwitchCoolerOffForShutDown(Library& library, std::int32_t index) {
+  CameraSlot& slot = library.Slot(index);
+  if (!slot.micro || slot.micro->identity.CoolerMode != 0) return;
+  if (CheckGuard(Needs::kController, slot.State()) != ST_SUCCESS) return;
+  Camera camera{library, slot, index};
+  SwitchCoolerOff(camera);
 }
 
 }  // namespace
@@ -228,7 +239,7 @@ TarvoStatus StartUpCamera(Library& library, std::int32_t index, const char* dire
   }
   slot.settingsChanged.store(true);
   slot.micro->Prepared = 0;
-  CreateAcquisitionEvent(slot);
+  OpenAcquisitionEvent(slot);
   slot.micro->DelayMs(kSettleAfterStartUpMs);
   if (status == ST_SUCCESS) StartMonitorThread(library, index);
   return status;
@@ -236,17 +247,21 @@ TarvoStatus StartUpCamera(Library& library, std::int32_t index, const char* dire
 
 void TearDownCamera(Library& library, std::int32_t index) {
   CameraSlot& slot = library.Slot(index);
+  SwitchCoolerOffForShutDown(library, index);
   StopMonitorThread(slot);
   {
     std::lock_guard<std::recursive_mutex> held(slot.apiLock);
+    // A thread in WaitForAcquisition is released with ST_NO_NEW_DATA.
+    CloseAcquisitionEvent(slot);
     if (slot.micro) {
+      if (slot.State() == CameraState::kAcquiring) slot.micro->AbortAcquisition();
       if (slot.settings && slot.settings->Pryzm != 0) {
         slot.micro->I2CWrite(slot.settings->DDGI2CAddress, kGateControlRegister, 0);
       }
       slot.micro.reset();  // closes the device and joins its threads
     }
     slot.settings.reset();
-    slot.acquisitionEvent.reset();
+    library.Frames().Clear();
     slot.state.store(CameraState::kNotInitialized);
     slot.opened = false;
   }

@@ -20,8 +20,10 @@ TarvoStatus OpenCamera(Library& library, std::int32_t index, const char* directo
 TarvoStatus StartUpCamera(Library& library, std::int32_t index, const char* directory);
 
 // Everything ShutDown does for the camera after the process-wide objects: the
-// monitor thread, a running acquisition, the controller object, the settings
-// record; the camera is then not initialised.
+// cooler (unless the client keeps it running), the monitor thread, a thread
+// waiting for the acquisition, a running acquisition, the controller object,
+// the settings record, and the process's background and reference frames; the
+// camera is then not initialised.
 void TearDownCamera(Library& library, std::int32_t index);
 
 }  // namespace tarvo

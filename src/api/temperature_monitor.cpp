@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "api/cooler_control.h"
 #include "api/library.h"
 #include "controller/micro.h"
 #include "settings/acq_data.h"
@@ -10,10 +11,6 @@ namespace tarvo {
 namespace {
 
 constexpr std::uint32_t kMonitorPeriodMs = 5000;
-
-// One look at the cooler of an idle head with the I2C sequencer. The reading and
-// the stabilisation rule come with the temperature functions.
-void WatchCooler(CameraSlot&) {}
 
 void MonitorLoop(CameraSlot& slot) {
   while (!slot.monitorStopRequest.load()) {

@@ -1,22 +1,19 @@
 #include "controller/cooler_ramp.h"
 
+#include <cmath>
+#include <cstdlib>
+
 namespace tarvo {
 namespace {
 
-constexpr std::int32_t kFullScaleCode = 255;
 constexpr std::int32_t kDefaultRampRate = 10;
 constexpr std::int32_t kMinRampRate = 1;
 constexpr std::int32_t kMaxRampRate = 100;
 constexpr double kRampWordAtRate10 = 2000000.0;
+constexpr std::int32_t kCoolerOffSetPoint = -999;
+constexpr std::int32_t kWarmUpCelsius = 20;
 
 }  // namespace
-
-std::int32_t ControllerDacCode(std::int32_t celsius, std::int32_t maximum, std::int32_t minimum) {
-  const std::int64_t span = std::int64_t{maximum} - minimum;
-  if (span == 0) return 0;
-  // 64-bit, so that no range read from a configuration file overflows.
-  return static_cast<std::int32_t>((std::int64_t{maximum} - celsius) * kFullScaleCode / span);
-}
 
 std::int32_t ValidRampRate(std::int32_t rate) {
   return rate < kMinRampRate || rate > kMaxRampRate ? kDefaultRampRate : rate;
@@ -24,6 +21,22 @@ std::int32_t ValidRampRate(std::int32_t rate) {
 
 std::uint32_t CoolerRampWord(std::int32_t rate) {
   return static_cast<std::uint32_t>(10.0 / rate * kRampWordAtRate10);
+}
+
+std::int32_t RampTarget(std::int32_t requested, float currentCelsius, std::int32_t idleCelsius) {
+  if (requested == kCoolerOffSetPoint && currentCelsius < static_cast<float>(idleCelsius)) {
+    return kWarmUpCelsius;
+  }
+  return requested;
+}
+
+// `currentCelsius` is a converted sensor byte, well inside the range of int.
+std::int32_t RampStep(std::int32_t target, float currentCelsius, std::int32_t stepLimit) {
+  const double current = currentCelsius;
+  const auto difference = static_cast<std::int64_t>(std::trunc(target - current));
+  if (std::llabs(difference) <= stepLimit) return target;
+  const double step = target >= current ? stepLimit : -stepLimit;
+  return static_cast<std::int32_t>(std::trunc(current + step));
 }
 
 }  // namespace tarvo

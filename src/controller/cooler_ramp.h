@@ -1,15 +1,11 @@
-// The controller program's cooler: its DAC code for a temperature and the
-// ramp command's words. Used for heads whose cooler the PCI card drives.
+// Ramped cooling: the controller program's cooler ramp command, and the steps
+// by which the library itself moves the set point of an XR4 head, whose cooler
+// must not change by more than a few degrees at a time.
 #pragma once
 
 #include <cstdint>
 
 namespace tarvo {
-
-// The DAC code for `celsius` in the settable range [minimum, maximum]: 0 at the
-// top of the range, 255 at its bottom, truncated toward zero. An empty range
-// (maximum equal to minimum) gives 0 rather than a division by zero.
-std::int32_t ControllerDacCode(std::int32_t celsius, std::int32_t maximum, std::int32_t minimum);
 
 // A ramp rate outside 1..100 (degrees per step) is taken as 10.
 std::int32_t ValidRampRate(std::int32_t rate);
@@ -17,5 +13,16 @@ std::int32_t ValidRampRate(std::int32_t rate);
 // The ramp word of the cooler-ramp command: (10 / rate) x 2000000, truncated;
 // `rate` is a valid rate.
 std::uint32_t CoolerRampWord(std::int32_t rate);
+
+// The temperature an XR4 head is driven to when asked for `requested`: a head
+// asked to switch off (kCoolerOff) while it is colder than `idleCelsius` is
+// warmed towards 20 degrees first; anything else stands.
+std::int32_t RampTarget(std::int32_t requested, float currentCelsius, std::int32_t idleCelsius);
+
+// The set point for this step towards `target` from `currentCelsius`: the
+// target when it lies within `stepLimit` degrees (the difference truncated
+// toward zero), else `stepLimit` degrees from the current temperature in the
+// target's direction, truncated toward zero.
+std::int32_t RampStep(std::int32_t target, float currentCelsius, std::int32_t stepLimit);
 
 }  // namespace tarvo

@@ -12,6 +12,11 @@ inline constexpr std::int32_t kSequencerRun = 0x23;      // 0 stops the sequence
 inline constexpr std::int32_t kSequencerControl = 0x24;  // cleared around program downloads
 inline constexpr std::int32_t kFanControlA = 0x29;       // the two fan lines
 inline constexpr std::int32_t kFanControlB = 0x2A;
+inline constexpr std::int32_t kShutterControl = 0x36;  // shutter_word.h gives its values
+// The fan of an intensified head: writing 0 to one of these selects its mode.
+inline constexpr std::int32_t kIntensifiedFanMode0 = 0x0F;
+inline constexpr std::int32_t kIntensifiedFanMode1 = 0x0E;
+inline constexpr std::int32_t kIntensifiedFanMode2 = 0x10;
 inline constexpr std::int32_t kUsbAcquisitionStart = 0x1A;  // keeps a USB acquisition going
 
 // The cooler's converter: the set point out, the temperature in.

@@ -33,6 +33,7 @@
 #include <string_view>
 #include <vector>
 
+#include "controller/acquisition_block.h"
 #include "controller/coff_reader.h"
 #include "controller/host_command.h"
 #include "controller/versions.h"
@@ -41,11 +42,15 @@
 #include "device/device_owner.h"
 #include "device/i2c_interface.h"
 #include "platform/event.h"
+#include "settings/acq_data.h"
+#include "settings/readout_area.h"
 #include "tarvo.h"
 
 namespace tarvo {
 
 class DevicePCI;
+class SequencerTiming;
+struct BufferPlan;
 class TDevaSysI2C;
 class TMicroI2C;
 class TDevaSysUSBI2CIO;
@@ -109,8 +114,10 @@ class Micro final : public DeviceOwner {
   // Temperature and cooler.
   struct Temperature {
     std::int32_t Status = ST_TEMP_OFF;
-    std::int32_t StepLimit = 0;        // CoolerStepLimit, set by SetCoolerRamp
-    std::int32_t IdleTemperature = 0;  // CoolerIdleTemperature, set by SetCoolerRamp
+    // CoolerStepLimit and CoolerIdleTemperature, set by SetCoolerLimits. A step
+    // limit of 0 would hold an XR4 head where it is.
+    std::int32_t StepLimit = 10;
+    std::int32_t IdleTemperature = 0;
     std::int32_t Max = 20;
     std::int32_t Min = -80;
     std::int32_t SetPoint = 0;
@@ -122,7 +129,10 @@ class Micro final : public DeviceOwner {
     double SizeBytes = 0.0;  // DmaSizeBytes, from the registry
     std::int32_t MaxImagesPerDma = 0x7FFFFFFF;
     float SecondsPerDma = 0.03f;
-    std::atomic<std::uint32_t> ImagesInDmaMemory{0};  // read by the device threads
+    // The ring length of the run-till-abort modes: images the device's DMA
+    // memory holds (1 in storage mode). Read by the device threads.
+    std::atomic<std::uint32_t> ImagesInDmaMemory{0};
+    std::int32_t ImagesPerDma = 1;  // images per DMA transfer of this acquisition
   };
 
   // The per-image processing counters, cleared with the card.
@@ -146,6 +156,8 @@ class Micro final : public DeviceOwner {
   FirmwareVersion FirmwareVersionTable;
   std::uint32_t DriverVersionTable = 0;
   std::uint8_t UsbModelTypeFlag = 0;
+  // 1 once PrepareBuffers has handed the device buffers and parameters that
+  // match the last controller set-up; see InvalidatePreparation.
   std::int32_t Prepared = 0;
   std::uint32_t AcquisitionFinishedMessage = 0;  // registered window message
   // Closed by CloseDriver, cleared when the driver is opened or its version read.
@@ -236,9 +248,6 @@ class Micro final : public DeviceOwner {
   std::int32_t DevaSysDeviceCount() const;
 
   // ---- Controller set-up ---------------------------------------------------
-  TarvoStatus SetTemperatureRange(std::int32_t maximum, std::int32_t minimum);
-  // Programs the controller's cooler ramp; the exchange's status is not used.
-  void SetCoolerRamp(std::int32_t rate, std::int32_t idleCelsius);
   TarvoStatus SendParameterBlock(const std::array<std::int32_t, 6>& block);
   TarvoStatus SetControllerMode(std::int32_t mode);
   void SetControllerCardModel(std::string_view text);
@@ -249,6 +258,229 @@ class Micro final : public DeviceOwner {
   void DelayMs(float ms);
   // Waits until `ms` milliseconds have passed on the tick count.
   void WaitMs(std::uint32_t ms);
+
+  // ---- Cooler, shutter and ports ------------------------------------------
+  // The cooler of a head without the I2C sequencer is run by the controller
+  // program; that of a head with it through the cooler's DAC on the head's I2C
+  // bus (cooler_conversions.h has both conversions). Set points and readings
+  // are degrees Celsius; kCoolerOff as a set point switches the cooler off, and
+  // -999.0 as a reading means that none was obtained.
+
+  // The settable range; stored before any set point is accepted. ST_SUCCESS.
+  TarvoStatus SetTemperatureRange(std::int32_t maximum, std::int32_t minimum);
+  // A new set point, or kCoolerOff. ST_TEMP_OUT_OF_RANGE outside the range,
+  // nothing sent. An XR4 head moves by at most the step limit per call, and is
+  // warmed towards 20 degrees rather than switched off while it is colder than
+  // the idle temperature (the temperature monitor repeats the call); when its
+  // temperature can't be read it answers ST_HARDWARE_ERROR and nothing changes.
+  // Otherwise the exchange's or the I2C write's status.
+  TarvoStatus SetTemperature(std::int32_t celsius);
+  // The temperature now. A head without the I2C sequencer answers
+  // ST_TEMP_STABILIZED near the set point, ST_TEMP_NOT_REACHED elsewhere, and
+  // ST_TEMP_OFF with -999.0 when there is no reading. A head with it answers
+  // the monitor's temperature.Status, or ST_HARDWARE_ERROR with -999.0 when the
+  // sensor can't be read.
+  TarvoStatus GetTemperature(float& celsius);
+  // The head record's offset; only its low byte is kept.
+  void SetTemperatureOffset(std::int32_t offset);
+  // Programs the controller's cooler ramp (SetCoolerLimits, then the ramp
+  // command); the exchange's status is not used.
+  void SetCoolerRamp(std::int32_t rate, std::int32_t idleCelsius);
+  // The XR4 ramp's step limit (a rate outside 1..100 is 10) and idle
+  // temperature. Start-up calls it with the settings' values also where no
+  // ramp command is sent.
+  void SetCoolerLimits(std::int32_t rate, std::int32_t idleCelsius);
+
+  // The shutter (and, on a head with the I2C sequencer, its register) from
+  // `settings`, with its opening and closing times; the exchange's status.
+  TarvoStatus SetShutterWord(const AcqData& settings);
+  // A shutter in mode 1 that is not driven externally is set for one
+  // background or custom frame: mode 3 when that frame's mode is 3, else 2, is
+  // sent, mode 1 is put back, then the opening time is waited. ST_SUCCESS.
+  TarvoStatus PrepareBackgroundShutter(AcqData& settings);
+  TarvoStatus PrepareCustomShutter(AcqData& settings);
+
+  // The controller's auxiliary ports; InAuxPort leaves `value` alone on failure.
+  TarvoStatus InAuxPort(std::int32_t port, std::int32_t& value);
+  TarvoStatus OutAuxPort(std::int32_t port, std::int32_t state);
+  TarvoStatus SetBaselineClamp(std::int32_t value);
+  TarvoStatus SendCommand23();
+  // The head's fan for fan mode 0, 1 or 2 (ST_ARG1_INVALID otherwise). On a
+  // head with the I2C sequencer both fan lines first run the fan fully, then,
+  // 300 ms later, as asked (the status of the first write); on an intensified
+  // head (`pryzmHead`) one register write; elsewhere ST_SUCCESS.
+  TarvoStatus SetFanMode(std::int32_t mode, bool pryzmHead);
+
+  // The external delay generator: GPIB board and address, and its model (0
+  // DG535, 1 9650A, 2 another, 3 the head's own); the device's status.
+  TarvoStatus SetDelayGenerator(std::int32_t board, std::int16_t address, std::int32_t type);
+  // The same with the model by name ("DG535", "9650A", "DDG", anything else).
+  TarvoStatus SetDelayGeneratorByName(std::int32_t board, std::int16_t address,
+                                      std::string_view name);
+  std::int32_t DelayGeneratorBoard = -1;  // -1: none
+  std::int16_t DelayGeneratorAddress = 0;
+
+  // The column and row shift of a photon-counting head's read mode 4 at the
+  // selected pixel time.
+  void GetReadoutOffsets(const AcqData& settings, std::int32_t& column, std::int32_t& row) const;
+  // Repairs cosmic-ray spikes between two frames of one scene (see
+  // spike_rejection.h).
+  void RejectSpikes(std::span<std::int32_t> a, std::span<std::int32_t> b) const;
+  // Description from the USB camera type.
+  void SetDescriptionFromUsbType();
+
+  // ---- Acquisition ---------------------------------------------------------
+  // An acquisition's controller side: the set-up sent to the controller program
+  // and the device, the buffers the device fills, the ring counters and the
+  // copy-out of images. Called by the exports under the API lock; the device
+  // threads write into the buffers between StartAcquisition and the end or
+  // abort of the acquisition, and only then.
+  //
+  // Preparation: PrepareAcquisition (the controller set-up) always clears
+  // Prepared, so the buffers and the device's parameter block are prepared
+  // again after every set-up; PrepareBuffers sets it on success; every start
+  // clears it. Whoever changes a setting, the storage mode or the spool
+  // settings calls InvalidatePreparation, so a start never runs with buffers or
+  // counts of older settings.
+
+  // Copies of the settings and what the set-up derived from them.
+  struct AcquisitionSetup {
+    std::int32_t PixelsPerImage = 0;  // 32-bit words of one image (SetImageSize)
+    std::int32_t PhotonCountingCCD = 0;
+    std::int32_t Operation = 0;
+    std::uint8_t HostAccumulation = 0;  // never requested: always 0
+    std::uint8_t AccumulateSingleFrame = 0;
+    std::int32_t BinnedProcessing = 0;
+    std::int32_t AcquisitionType = 0;
+    std::int32_t NumberImages = 0;
+    std::int32_t NumberAccumulations = 0;
+    std::int32_t ExtraImages = 0;  // sent to the device beyond NumberImages
+    std::int32_t AcqMode = 0;
+    std::int32_t ReadMode = 0;
+    std::uint8_t VirtualChip = 0;
+    float ExposureTime = 0.0f;  // seconds, from the timing model
+    std::int32_t DataType = 0;
+    std::array<std::uint8_t, 4> FlipFlags{};
+    ReadoutArea Area;                      // the first read-out area
+    std::vector<std::int32_t> DudColumns;  // at most kMaxDudColumns
+    std::int32_t FKExposedRows = 0;
+    std::int32_t FKNumberSeries = 0;
+    std::int32_t ExtraRowPixels = 0;  // photon-counting heads in read mode 4
+    bool Acquiring = false;           // from the parameter hand-over to the abort
+  };
+  static constexpr std::size_t kMaxDudColumns = 256;
+
+  // The buffers of the acquisition, zero-filled, kept while their sizes stay.
+  // The device holds their addresses from PrepareBuffers on; they are replaced
+  // only between acquisitions and freed after the device is gone.
+  struct AcquisitionBuffers {
+    std::vector<std::uint32_t> Acquisition;   // AcquisitionBuffer; empty in storage mode
+    std::vector<std::uint32_t> ImageScratch;  // one image
+    std::vector<std::uint32_t> Ring;          // RingBuffer: RingWords words
+    std::int32_t BufferImageSize = 0;         // words per image of Acquisition
+    std::int32_t BufferImageCount = 0;
+    std::int32_t RingMode = 1;  // the device fills the ring, not Acquisition
+    std::uint32_t RingImages = 3;
+    std::uint32_t RingWords = 0;
+    std::int32_t DeviceBackgroundEnabled = 0;  // only the constructor writes it
+  };
+
+  struct SpoolSettings {
+    std::int32_t SpoolActive = 0;
+    std::int32_t SpoolMethod = 0;
+    std::string SpoolPath;  // the file stem; empty when none
+    std::int32_t SpoolFrameBufferSize = 0;
+    std::int32_t SpoolExtra = 0;
+    std::int32_t SpoolToRam = 0;
+  };
+
+  // The reader's side of the ring; under records().ImageBufferLock. The
+  // writer's side (total acquired, ring position) is in the camera records.
+  struct RingReadCounters {
+    std::uint32_t ReadSlot = 0;  // ReadLap x ring length + ReadSlot images read
+    std::uint32_t ReadLap = 0;
+    std::uint32_t LastImageRead = 0;  // number of the newest image copied out
+    std::uint32_t FirstNewImage = 0;
+    std::uint32_t LastNewImage = 0;
+  };
+
+  AcquisitionSetup acquisition;
+  AcquisitionBuffers buffers;
+  SpoolSettings spool;
+  RingReadCounters ringRead;  // under records().ImageBufferLock
+  std::int32_t StorageMode = 0;
+
+  // Stores the pixel count of one image. A different count invalidates the
+  // preparation.
+  void SetImageSize(std::int32_t pixels);
+  // The 32-bit words of one image as the device transfers it.
+  std::int32_t ImageWords() const;
+  // The controller set-up of `settings`: frame geometry, acquisition block,
+  // gate flag and row-event table to the controller program, counts and
+  // options to the device. ST_SUCCESS, the first failing exchange's status,
+  // ST_NO_READOUT_ROWS (no table) or ST_MEMORY_ERROR (a frame that needs more
+  // table words than the controller takes). Clears Prepared.
+  TarvoStatus PrepareAcquisition(const AcqData& settings);
+  // Chooses a plain buffer or a ring, allocates them and hands them, the spool
+  // settings and the acquisition parameters to the device. ST_SUCCESS,
+  // ST_BUFFER_SIZE_ZERO (no image or no images), ST_MEMORY_ERROR (an image
+  // larger than the DMA memory, or buffers that can't be had) or a device
+  // status. Sets Prepared on success.
+  TarvoStatus PrepareBuffers();
+  // Frees every buffer and clears Prepared; ST_SUCCESS. Idle camera only.
+  TarvoStatus FreeInternalMemory();
+  // Prepares the buffers when not Prepared, clears the ring counters and starts
+  // the device, then the controller. A failure aborts both. Clears Prepared.
+  TarvoStatus StartAcquisition();
+  // Stops the controller and the device; the device's status.
+  TarvoStatus AbortAcquisition();
+  void ClearAcquisitionComplete() { records_.AcquisitionComplete = 0; }
+  // The next start prepares buffers and parameters again.
+  void InvalidatePreparation() { Prepared = 0; }
+  bool IsPrepared() const { return Prepared != 0; }
+  // Host command 9 with `table`, one word per entry.
+  TarvoStatus SendRowTable(std::span<const std::uint32_t> table, std::int32_t readMode);
+
+  // Ring, spool and progress (any thread that holds the API lock).
+  // `path` empty: no stem. Invalidates the preparation. ST_SUCCESS.
+  TarvoStatus SetSpool(std::int32_t active, std::int32_t method, std::string_view path,
+                       std::int32_t frameBufferSize, std::int32_t extra, std::int32_t toRam);
+  TarvoStatus GetSpoolProgress(std::int32_t& count);
+  // The ring length of the run-till-abort modes; ST_SUCCESS.
+  TarvoStatus GetSizeOfCircularBuffer(std::int32_t& size);
+  // The images acquired and not yet read that the ring still holds: first and
+  // last (from 1). ST_NO_NEW_DATA when there are none; first and last are then
+  // both the last image acquired (0 before any). An image once copied out is
+  // never offered again.
+  TarvoStatus GetNumberNewImages(std::int32_t& first, std::int32_t& last);
+  TarvoStatus GetTotalNumberImagesAcquired(std::int32_t& count);
+  TarvoStatus GetAcquisitionProgress(std::int32_t& accumulations, std::int32_t& series);
+
+  // DMA parameters.
+  std::int32_t GetImagesPerDma(const AcqData& settings) const;
+  std::int32_t SetMaxImagesPerDma(std::int32_t count);  // answers 1
+  std::int32_t GetMaxImagesPerDma() const { return dma.MaxImagesPerDma; }
+  // A negative value is refused (answers 0); otherwise stored, answers 1.
+  std::int32_t SetSecondsPerDma(float seconds);
+  float GetSecondsPerDma() const { return dma.SecondsPerDma; }
+  TarvoStatus GetPhysicalDMAAddress(std::uint32_t& first, std::uint32_t& second);
+  // A change of mode invalidates the preparation.
+  TarvoStatus SetStorageMode(std::int32_t mode);
+  TarvoStatus SetPCIMode(std::int32_t mode, std::int32_t value);
+
+  // Image copy-out: image n (from 1) of the acquisition into `out`, which
+  // takes PixelsPerImage values (32-bit, or the low 16 bits of each). In the
+  // run-till-abort modes image n lies in ring slot (n - 1) modulo the ring
+  // length and is copied once: ST_NO_NEW_DATA for an image that is not (or no
+  // longer) there, that was already read, or whose slot the device overwrote
+  // while it was copied. ST_NO_NEW_DATA also for n = 0, n beyond the buffer,
+  // or no buffer; ST_ARG1_INVALID when `out` is too short. Takes the
+  // image-buffer lock around the choice of the source only.
+  TarvoStatus GetImage(std::span<std::int32_t> out, std::int32_t n);
+  TarvoStatus GetImage16(std::span<std::uint16_t> out, std::int32_t n);
+  // Image n of the current DMA block (run-till-abort modes) or of the buffer.
+  TarvoStatus GetAllDMAData(std::span<std::int32_t> out, std::int32_t n);
+  TarvoStatus GetImageAlt() const { return ST_SUCCESS; }  // copies nothing
 
   // ---- Forwarded to the device ---------------------------------------------
   void LoadUsbFirmware(const std::string& fileName, const std::string& directory);
@@ -327,6 +559,56 @@ class Micro final : public DeviceOwner {
   void ConnectDevaSysAdapter();
   void SwitchOffI2CHead();
   void ReleaseDevaSysDevices();
+  // The acquisition set-up (micro_acquisition*.cpp).
+  std::uint64_t ImageWordCount() const;
+  // The timing of a head with the I2C sequencer comes from its compiled
+  // program, which the pattern compiler keeps; it compiles none yet, so the
+  // timing model is given none.
+  SequencerTiming* SequencerProgramTiming() { return nullptr; }
+  bool TimeAcquisition(const AcqData& settings, ControllerTimes& times);
+  void CopyAcquisitionCounts(const AcqData& settings);
+  void SizeDmaMemory();
+  void ApplyModeCounts();
+  void CopyReadOutSettings(const AcqData& settings);
+  void ReadDudColumns(const AcqData& settings);
+  AcquisitionBlockWords FillAcquisitionBlock(const AcqData& settings, const ControllerTimes& times);
+  void PassCountsToDevice(const AcqData& settings, const ControllerTimes& times,
+                          const AcquisitionBlockWords& block);
+  TarvoStatus SendAcquisitionBlock(const AcquisitionBlockWords& block);
+  TarvoStatus SetGating(const AcqData& settings);
+  void SetPhotonCountingOption(const AcqData& settings);
+  TarvoStatus SendReadoutTable(const AcqData& settings, ReadoutShift shift);
+  TarvoStatus AllocateBuffers(const BufferPlan& plan);
+  TarvoStatus HandBuffersToDevice();
+  void ClearBuffers();
+  AcquisitionBlock ParameterBlock() const;
+  // Tells the device's threads to let go of the buffers before they change.
+  void DetachBuffersFromDevice();
+  void ResetRingCounters();
+
+  // The ring and the image copy-out (micro_ring.cpp, micro_image_copy.cpp).
+  struct ImageLocation {
+    const std::uint32_t* Words = nullptr;  // the first pixel to copy
+    bool InRing = false;                   // a slot the device comes back to
+    std::uint32_t Image = 0;               // the image number of the slot
+    std::uint32_t RingLength = 0;
+  };
+  // Images the reader's ring holds: the ring when spooling, else the buffer.
+  std::uint32_t RingLength() const;
+  bool SpoolsThroughRing() const;
+  const std::vector<std::uint32_t>& RingSource() const;
+  std::size_t StoredImageWords() const;
+  std::size_t LeadingWords() const;
+  std::uint32_t ImagesInFlight(std::uint32_t acquired) const;
+  const std::uint32_t* SlotAddress(const std::vector<std::uint32_t>& buffer, std::uint32_t image,
+                                   std::uint32_t length, std::size_t frameOffset) const;
+  TarvoStatus LocateRingImage(std::uint32_t n, ImageLocation& where);
+  TarvoStatus LocateBufferImage(std::uint32_t n, ImageLocation& where);
+  bool RingSlotHolds(std::uint32_t image, std::uint32_t length) const;
+  bool StillInRing(const ImageLocation& where);
+  template <class Pixel>
+  TarvoStatus CopyImageOut(std::span<Pixel> out, std::int32_t n);
+
   // Frees this camera's compiled clock patterns, which the pattern compiler
   // keeps. The library compiles no patterns yet, so there is nothing to free.
   void FreeCompiledPatterns() {}

@@ -1,7 +1,6 @@
 // The host-command exchange and the single commands of the controller's set-up.
 #include <algorithm>
 
-#include "controller/cooler_ramp.h"
 #include "controller/mailbox_exchange.h"
 #include "controller/micro.h"
 
@@ -30,26 +29,6 @@ TarvoStatus Micro::Exchange(const HostWords& cmd, HostWords& reply,
   std::lock_guard lock(hostCommandLock_);
   MailboxExchange exchange(*device_, HostCommandTimeoutMs);
   return exchange.Run(cmd, reply, data);
-}
-
-TarvoStatus Micro::SetTemperatureRange(std::int32_t maximum, std::int32_t minimum) {
-  temperature.Max = maximum;
-  temperature.Min = minimum;
-  return ST_SUCCESS;
-}
-
-// The idle temperature is where the controller lets the head warm to when the
-// cooler ramps down; outside the settable range 0 degrees is used for it.
-void Micro::SetCoolerRamp(std::int32_t rate, std::int32_t idleCelsius) {
-  rate = ValidRampRate(rate);
-  temperature.StepLimit = rate;
-  temperature.IdleTemperature = idleCelsius;
-  const bool inRange = idleCelsius >= temperature.Min && idleCelsius <= temperature.Max;
-  const std::int32_t idleCode =
-      ControllerDacCode(inRange ? idleCelsius : 0, temperature.Max, temperature.Min);
-  HostWords reply{};
-  SendHostCommand({kCoolerRamp, CoolerRampWord(rate), static_cast<std::uint32_t>(idleCode), 0},
-                  reply);
 }
 
 // The frame geometry, as six little-endian words.

@@ -11,14 +11,16 @@
 // - Values written by one thread and read by others without further agreement
 //   are std::atomic. Their stores and loads are whole; no two of them are ever
 //   read as one consistent snapshot.
-// - The ring position is under ImageBufferLock; the spool stem (and spool file
-//   writing) under DataLock; the time-stamp table under TimeStampLock.
+// - The ring position, and the total images acquired whenever it changes, are
+//   under ImageBufferLock; the spool stem, spool file writing and the circular
+//   buffer thread's copying under DataLock; the time-stamp table under
+//   TimeStampLock.
 // - The event pointers (DeviceEvents, WakeEvent) are made by the event thread's
 //   start, which runs on the thread that opens the device, before any thread of
 //   the device runs, and are released by the device after it has joined its
 //   threads; in between they do not change, so they are read without a lock.
-// - Lock order, where nested: the API lock, then ImageBufferLock or DataLock;
-//   TimeStampLock is never held together with another lock.
+// - Lock order, where nested: the API lock, then DataLock, then
+//   ImageBufferLock; TimeStampLock is never held together with another lock.
 #pragma once
 
 #include <array>
@@ -107,7 +109,11 @@ struct NotificationRecord {
 // that the circular-buffer thread copies it into. The buffers belong to the
 // controller.
 struct RingRecord {
-  std::atomic<std::uint32_t> ImagesTaken{0};  // copied or spooled by the circular-buffer thread
+  // Images the circular-buffer thread has copied or spooled; it counts an image
+  // only once the image is wholly in the acquisition buffer or its spool file.
+  std::atomic<std::uint32_t> ImagesTaken{0};
+  // Set by SetRingBuffer; cleared by the device's abort, after which nothing
+  // more is copied into the acquisition buffer.
   std::atomic<std::int32_t> RingEnabled{0};
   std::unique_ptr<platform::Event> WakeEvent;  // manual reset; see the sharing rules above
   std::atomic<std::uint32_t*> RingBuffer{nullptr};
@@ -116,6 +122,10 @@ struct RingRecord {
   std::atomic<std::uint32_t> RingImages{0};
   std::atomic<std::int32_t> Overrun{0};  // 1 after a ring overrun, until SetRingBuffer
   std::atomic<std::uint8_t> Stop{0};     // ends the circular-buffer thread
+  // 1 from the start of an acquisition through the ring until the
+  // circular-buffer thread has taken its last image, the ring overran or the
+  // acquisition was aborted: the device counts as acquiring meanwhile.
+  std::atomic<std::uint8_t> Filling{0};
 };
 
 // Spool file formats.
@@ -166,10 +176,16 @@ struct CameraRecords {
   UsbRecord Usb;
 
   std::atomic<std::int32_t> PciAcquiring{0};  // from StartAcquisition to abort or the last block
+  // Acquisitions the device started; tells the event thread that the frame
+  // information it last saw belongs to an earlier acquisition.
+  std::atomic<std::uint32_t> AcquisitionsStarted{0};
   std::atomic<std::int32_t> RestartCount{0};
   std::atomic<std::int32_t> KeepAliveCounter{0};
-  std::atomic<std::uint32_t> TotalImagesAcquired{0};  // from the driver's frame information
-  std::uint32_t RingPosition = 0;                     // images; under ImageBufferLock
+  // Images of the running acquisition that the caller can read: from the
+  // driver's frame information, or, while the ring is in use, those the
+  // circular-buffer thread has taken.
+  std::atomic<std::uint32_t> TotalImagesAcquired{0};
+  std::uint32_t RingPosition = 0;  // images; under ImageBufferLock
   std::atomic<std::int32_t> AcquisitionComplete{0};
   std::atomic<std::uint16_t> RecordedAcquisitionError{0};   // reported (and aborted) by GetStatus
   std::atomic<std::uint16_t> RecordedTemperatureStatus{0};  // the last code 20034..20040

@@ -182,15 +182,19 @@ TarvoStatus Device::GetAcquisitionProgress(std::uint32_t& accumulations, std::ui
 TarvoStatus Device::SetRingBuffer(std::int32_t enabled, std::uint32_t imageWords,
                                   std::uint32_t* destination, std::uint32_t* ring,
                                   std::uint32_t ringImages) {
+  // The circular-buffer thread reads the ring record under the data lock, so
+  // it never sees half of an old ring and half of this one.
+  std::lock_guard lock(records_.DataLock);
   RingRecord& record = records_.Ring;
-  record.RingEnabled = enabled;
   record.ImageWords = imageWords;
   record.Destination = destination;
   record.RingBuffer = ring;
   record.RingImages = ringImages;
   record.ImagesTaken = 0;
   record.Overrun = 0;
+  record.Filling = 0;
   record.Stop = 0;
+  record.RingEnabled = enabled;
   return ST_SUCCESS;
 }
 

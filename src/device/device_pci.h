@@ -164,6 +164,8 @@ class DevicePCI final : public Device {
   // change within the poll limit.
   TarvoStatus WaitForDoorbell(bool set);
   void UnmapDmaBuffer();
+  // Ends the copying out of the ring and waits for a copy under way.
+  void StopTakingFromRing();
   // Programs the external delay generator on the GPIB bus for a gated
   // acquisition; the generator's control is not part of this device yet.
   void SetUpExternalDelayGenerator() {}

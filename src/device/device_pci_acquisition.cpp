@@ -3,6 +3,7 @@
 #include <limits>
 #include <mutex>
 
+#include "device/acquisition_rules.h"
 #include "device/device_codes.h"
 #include "device/device_pci.h"
 #include "device/driver_codes.h"
@@ -130,18 +131,26 @@ TarvoStatus DevicePCI::StartAcquisition() {
     SetUpExternalDelayGenerator();
   }
   records_.RestartCount = 1;
+  // The progress of an earlier acquisition must not pass for this one's.
+  records_.Notification.ImagesDone = 0;
+  records_.Notification.AccumulationsDone = 0;
+  ++records_.AcquisitionsStarted;
+  records_.Ring.Filling = records_.Ring.RingEnabled != 0 ? 1 : 0;
   records_.PciAcquiring = 1;
   DriverReply reply;
   if (!Calls().Ask(driver::kStartAcquisition, {}, reply)) return ST_DRIVER_IO_FAILED;
   return reply.status;
 }
 
+// Once the abort returns nothing more is copied into the acquisition buffer,
+// so the controller may free it; whoever waits for the acquisition wakes.
 TarvoStatus DevicePCI::AbortAcquisition() {
   if (!open_) return ST_NO_DEVICE;
+  StopTakingFromRing();
   const TarvoStatus result = CallForStatus(driver::kAbortAcquisition, {});
-  if (platform::Event* event = records_.Notification.DriverEvent.load()) event->Set();
   records_.KeepAliveCounter = 0;
   records_.PciAcquiring = 0;
+  SetAcquisitionEvents(records_.Notification);
   if (cardType_ == driver::kCardTypeDoorbell) {
     ResetDriver();
     platform::SleepMs(kResetSettleMs);
@@ -149,8 +158,17 @@ TarvoStatus DevicePCI::AbortAcquisition() {
   return result;
 }
 
+// The circular-buffer thread copies under the data lock and looks at
+// RingEnabled before each image: once the lock has been had, no copy runs.
+void DevicePCI::StopTakingFromRing() {
+  records_.Ring.RingEnabled = 0;
+  records_.Ring.Filling = 0;
+  std::lock_guard lock(records_.DataLock);
+}
+
 // The driver's status, overridden by what the library knows: an acquisition it
-// started and has not seen end, or a spool that overflowed.
+// started and has not seen end (the driver's part of it, or the images still
+// to be taken from the ring), or a spool that failed.
 TarvoStatus DevicePCI::GetStatus(std::int32_t& status) {
   if (!open_) return ST_NO_DEVICE;
   DriverReply reply;
@@ -159,7 +177,7 @@ TarvoStatus DevicePCI::GetStatus(std::int32_t& status) {
     result = reply.status;
     status = static_cast<std::int32_t>(reply.value);
   }
-  if (records_.PciAcquiring != 0) status = kStatusAcquiring;
+  if (records_.PciAcquiring != 0 || records_.Ring.Filling != 0) status = kStatusAcquiring;
   if (records_.Spool.SpoolActive == 1 && records_.Spool.SpoolFailed == 1) {
     status = kStatusSpoolFailed;
   }

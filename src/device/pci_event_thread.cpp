@@ -5,20 +5,13 @@
 
 #include "device/driver_codes.h"
 #include "device/legacy_event_words.h"
+#include "device/notify_new_image.h"
 #include "platform/event.h"
 #include "platform/system.h"
 #include "tarvo.h"
 
 namespace tarvo {
 namespace {
-
-// Notification codes that GetStatus reports as the acquisition's failure.
-bool IsAcquisitionError(std::uint32_t code) {
-  return code == ST_DRIVER_IO_FAILED || code == ST_DATA_TRANSFER_FAILED ||
-         code == ST_DRIVER_ERROR_19 || code == ST_DRIVER_ERROR_22 || code == ST_DRIVER_ERROR_25;
-}
-
-bool IsTemperatureStatus(std::uint32_t code) { return code >= 20034 && code <= 20040; }
 
 void SetIfPresent(const std::atomic<platform::Event*>& event) {
   if (platform::Event* e = event.load()) e->Set();
@@ -41,6 +34,7 @@ PCIEventThread::PCIEventThread(platform::DriverChannel& channel, CameraRecords& 
 PCIEventThread::~PCIEventThread() {
   records_.DeviceEvents[kStopThreadEvent]->Set();
   thread_.join();
+  circularBuffer_.reset();
 }
 
 void PCIEventThread::RegisterMessages() {
@@ -93,9 +87,9 @@ void PCIEventThread::ResetRingRecord() {
   ring.WakeEvent = std::make_unique<platform::Event>(platform::Event::Reset::kManual);
 }
 
-// The circular-buffer thread, which copies the ring into the acquisition buffer
-// or spools it, is not part of this device yet: nothing is started here.
-void PCIEventThread::StartCircularBufferThread() {}
+void PCIEventThread::StartCircularBufferThread() {
+  circularBuffer_ = std::make_unique<CircularBufferThread>(records_);
+}
 
 void PCIEventThread::Run() {
   platform::SetCurrentThreadTimeCritical();
@@ -125,22 +119,16 @@ void PCIEventThread::Run() {
   }
 }
 
+// A notification that the acquisition failed also wakes whoever waits for it,
+// so that GetStatus can report the failure.
 void PCIEventThread::OnDriverNotification() {
   std::array<std::uint32_t, 2> reply{};  // {not used, code}
   if (!calls_.Call(driver::kNotification, {}, reply)) return;
   const std::uint32_t code = reply[1];
-  records_.Notification.LastCode = static_cast<std::int32_t>(code);
-  if (IsAcquisitionError(code)) {
-    records_.RecordedAcquisitionError = static_cast<std::uint16_t>(code);
-  } else if (IsTemperatureStatus(code)) {
-    records_.RecordedTemperatureStatus = static_cast<std::uint16_t>(code);
-  }
+  NotifyNewImage(records_, static_cast<std::int32_t>(code), 0, 0);
   SetIfPresent(records_.Notification.DriverEvent);
+  if (IsAcquisitionError(code)) SetIfPresent(records_.Notification.AcquisitionEvent);
 }
-
-// Taking finished DMA blocks into the buffers and the ring is not part of this
-// device yet; the blocks are left to the driver.
-void PCIEventThread::OnBlocksDone(bool) {}
 
 void PCIEventThread::OnCameraEventStatus() {
   DriverReply reply;

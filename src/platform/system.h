@@ -45,6 +45,12 @@ MessageBoxAnswer ShowMessageBox(const std::string& text, const std::string& capt
 // registered.
 std::uint32_t RegisterWindowMessage(const std::string& name);
 
+// Posts `message` with its two values to the queue of a client window (the
+// system's window handle) and returns at once; false when it was not posted.
+// The POSIX stand-in has no windows and posts nothing.
+bool PostWindowMessage(void* window, std::uint32_t message, std::uintptr_t wParam,
+                       std::intptr_t lParam);
+
 // Raises the calling thread to the time-critical priority where the system
 // allows. The POSIX stand-in leaves the priority as it is: a real-time thread
 // that polls a simulated camera would only starve the rest of the machine.

@@ -332,6 +332,8 @@ struct AcqData {
   // The random tracks; NumberRandomTracks of them are in use.
   std::vector<ReadoutArea> RandomTracks;
   std::int32_t NumberRandomTracks = 0;
+  // The areas of read mode 5, as SetComplexImage stored them (at most 30).
+  std::vector<ReadoutArea> ComplexImageAreas;
   ShutterSettings Shutter;
   float AltPixelTime = 0.0f;
   std::uint8_t AltPixelTimeValid = 0;

@@ -213,4 +213,73 @@ TarvoStatus FakeCard::RearmTransfer(std::uint32_t& bufferOrder) {
   return ST_SUCCESS;
 }
 
+TarvoStatus FakeCard::GetDMAMemoryMB(std::int32_t& megabytes) {
+  megabytes = dmaMegabytes;
+  return ST_SUCCESS;
+}
+
+TarvoStatus FakeCard::SetAcquisitionBuffer(std::span<std::uint32_t> buffer) {
+  Event("SetAcquisitionBuffer " + std::to_string(buffer.size()));
+  log_.acquisitionBufferWords.push_back(buffer.size());
+  log_.acquisitionBuffer = buffer.data();
+  return bufferStatus;
+}
+
+TarvoStatus FakeCard::SetAcquisitionParameters(const AcquisitionBlock& block) {
+  Event("SetAcquisitionParameters");
+  log_.parameters = block;
+  return ST_SUCCESS;
+}
+
+TarvoStatus FakeCard::StartAcquisition() {
+  Event("StartAcquisition");
+  return startStatus;
+}
+
+TarvoStatus FakeCard::AbortAcquisition() {
+  Event("AbortAcquisition");
+  return ST_SUCCESS;
+}
+
+TarvoStatus FakeCard::SetNumberAccumulations(std::int32_t count) {
+  Event("SetNumberAccumulations " + std::to_string(count));
+  return ST_SUCCESS;
+}
+
+TarvoStatus FakeCard::SetNumberKinetics(std::int32_t count) {
+  Event("SetNumberKinetics " + std::to_string(count));
+  return ST_SUCCESS;
+}
+
+TarvoStatus FakeCard::SetAccumulateCycleMs(std::uint32_t ms) {
+  Event("SetAccumulateCycleMs " + std::to_string(ms));
+  return ST_SUCCESS;
+}
+
+TarvoStatus FakeCard::SetReadoutFlag46(std::int32_t flag) {
+  Event("SetReadoutFlag46 " + std::to_string(flag));
+  return ST_SUCCESS;
+}
+
+TarvoStatus FakeCard::SetTriggerMode(std::int32_t mode) {
+  Event("SetTriggerMode " + std::to_string(mode));
+  return ST_SUCCESS;
+}
+
+TarvoStatus FakeCard::SetOption49(std::uint32_t a, std::uint32_t b, std::uint32_t c) {
+  Event("SetOption49 " + std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(c));
+  return ST_SUCCESS;
+}
+
+TarvoStatus FakeCard::SetGateTiming(std::int32_t delay, std::int32_t step, std::int32_t width) {
+  Event("SetGateTiming " + std::to_string(delay) + " " + std::to_string(step) + " " +
+        std::to_string(width));
+  return Device::SetGateTiming(delay, step, width);
+}
+
+TarvoStatus FakeCard::SetAcqFlag47(std::int32_t flag) {
+  Event("SetAcqFlag47 " + std::to_string(flag));
+  return Device::SetAcqFlag47(flag);
+}
+
 }  // namespace tarvo::test

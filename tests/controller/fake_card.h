@@ -44,6 +44,12 @@ struct CardLog {
   int resetPulses = 0;
   int openDeviceCalls = 0;
   std::vector<std::uint64_t> emptyPollTimesMs;  // clock time of each "all outgoing empty" poll
+  // The acquisition's hand-over: words of each buffer the device was given
+  // for its images, and the last parameter block. The device calls of the
+  // set-up are in `events` ("SetTriggerMode 1", "StartAcquisition", ...).
+  std::vector<std::size_t> acquisitionBufferWords;
+  std::uint32_t* acquisitionBuffer = nullptr;
+  std::optional<AcquisitionBlock> parameters;
 };
 
 class FakeCard final : public StubDevice {
@@ -62,6 +68,7 @@ class FakeCard final : public StubDevice {
   std::vector<std::uint8_t> burstBytes;                    // what an I2C burst read returns
   std::size_t burstBytesPosted = SIZE_MAX;                 // a burst read stops after this many
   std::int32_t usbDeviceCount = 1;                         // seen by a USB camera's library
+  std::int32_t productId = 0;                              // the USB camera type
 
   // Leaves a word in outgoing mailbox `n` that the card has not taken.
   void FillOutgoing(int n) { outFull_[n] = true; }
@@ -71,6 +78,24 @@ class FakeCard final : public StubDevice {
     dmaAddresses_ = {first, second};
   }
   std::uint32_t rearmOrder = 0;
+
+  // The acquisition side of the device.
+  std::int32_t dmaMegabytes = kDmaMemoryMB;
+  TarvoStatus bufferStatus = ST_SUCCESS;  // what SetAcquisitionBuffer answers
+  TarvoStatus startStatus = ST_SUCCESS;   // what StartAcquisition answers
+  TarvoStatus GetDMAMemoryMB(std::int32_t& megabytes) override;
+  TarvoStatus SetAcquisitionBuffer(std::span<std::uint32_t> buffer) override;
+  TarvoStatus SetAcquisitionParameters(const AcquisitionBlock& block) override;
+  TarvoStatus StartAcquisition() override;
+  TarvoStatus AbortAcquisition() override;
+  TarvoStatus SetNumberAccumulations(std::int32_t count) override;
+  TarvoStatus SetNumberKinetics(std::int32_t count) override;
+  TarvoStatus SetAccumulateCycleMs(std::uint32_t ms) override;
+  TarvoStatus SetReadoutFlag46(std::int32_t flag) override;
+  TarvoStatus SetTriggerMode(std::int32_t mode) override;
+  TarvoStatus SetOption49(std::uint32_t a, std::uint32_t b, std::uint32_t c) override;
+  TarvoStatus SetGateTiming(std::int32_t delay, std::int32_t step, std::int32_t width) override;
+  TarvoStatus SetAcqFlag47(std::int32_t flag) override;
 
   // Mailboxes and the doorbell.
   TarvoStatus IsIncomingMailboxEmpty(std::int32_t mailbox) override;
@@ -95,6 +120,10 @@ class FakeCard final : public StubDevice {
   TarvoStatus I2CWriteByte(std::int32_t device, std::int32_t reg, std::uint8_t value) override;
   bool IsUSBLibraryLoaded() override { return usb_; }
   std::int32_t GetNumberUSBDevices(std::int32_t& count) override;
+  std::int32_t GetProductID(std::int32_t& id) override {
+    id = productId;
+    return productId;
+  }
   TarvoStatus SendPageList(std::uint32_t buffer, std::uint32_t bytes, std::uint32_t pages,
                            std::array<std::uint32_t, 2>& reply) override;
   TarvoStatus RearmTransfer(std::uint32_t& bufferOrder) override;

@@ -193,14 +193,16 @@ TEST_F(PciDeviceTest, AbortEndsTheAcquiringStateAndSetsTheDriverEvent) {
   EXPECT_EQ(status, 0);
 }
 
-// The simulated driver has no transfer re-arming: an invalid function.
-TEST_F(PciDeviceTest, RearmingOnADriverWithoutItAnswersNotAvailable) {
+// Before any transfer the driver's buffer order is 0.
+TEST_F(PciDeviceTest, RearmingGivesTheDriversBufferOrderAndAFailedCallGivesOrderZero) {
   auto device = OpenedDevice();
   std::uint32_t order = 9;
-  EXPECT_EQ(device->RearmTransfer(order), ST_NOT_AVAILABLE);
+  EXPECT_EQ(device->RearmTransfer(order), ST_SUCCESS);
   EXPECT_EQ(order, 0u);
-  tarvo_sim_fail_control(0, kCtlRearmTransfer, 1);  // now it fails as a call
+  order = 9;
+  tarvo_sim_fail_control(0, kCtlRearmTransfer, 1);
   EXPECT_EQ(device->RearmTransfer(order), kRegisterFailed);
+  EXPECT_EQ(order, 0u);
 }
 
 struct FeatureCase {

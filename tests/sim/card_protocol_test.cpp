@@ -174,6 +174,28 @@ TEST_F(CardProtocol, ResetPulseFreesAStuckCardAndKeepsItsProgram) {
   EXPECT_EQ(First(driver_->Exchange({3, 0, 0, 0}))[1], 0u);
 }
 
+TEST_F(CardProtocol, KeepsTheShutterPortsAndOtherSingleSettings) {
+  ASSERT_EQ(LoadProgram(*driver_, program_).size(), 2u);
+  ASSERT_EQ(tarvo_sim_set_aux_input(0, 3, 1), 1);
+  EXPECT_EQ(tarvo_sim_set_aux_input(0, 17, 1), 0);
+  EXPECT_EQ(First(driver_->Exchange({22, 13, 31, 30})), (Reply{22 | kAccepted, 0, 0}));
+  EXPECT_EQ(First(driver_->Exchange({12, 8, 5, 0})), (Reply{12 | kAccepted, 0, 0}));
+  EXPECT_EQ(First(driver_->Exchange({11, 3, 0, 0})), (Reply{11 | kAccepted, 1, 0}));
+  EXPECT_EQ(First(driver_->Exchange({11, 8, 0, 0})),
+            (Reply{11 | kAccepted, 0, 0}));  // inputs apart
+  EXPECT_EQ(First(driver_->Exchange({12, 17, 1, 0})), (Reply{12, 20013, 0}));
+  EXPECT_EQ(First(driver_->Exchange({36, 1, 0, 0}))[0], 36 | kAccepted);
+  EXPECT_EQ(First(driver_->Exchange({37, 1, 7, 0}))[0], 37 | kAccepted);
+  EXPECT_EQ(First(driver_->Exchange({23, 0, 0, 0}))[0], 23 | kAccepted);
+  TarvoSimCardState state = State();
+  EXPECT_EQ(std::vector<std::uint32_t>(state.shutter, state.shutter + 3),
+            (std::vector<std::uint32_t>{13, 31, 30}));
+  EXPECT_EQ(state.aux_outputs[7], 5u);
+  EXPECT_EQ(state.baseline_clamp, 1u);
+  EXPECT_EQ(state.pci_mode[0], 1u);
+  EXPECT_EQ(state.pci_mode[1], 7u);
+}
+
 TEST_F(CardProtocol, SilentCardTakesCommandsButNeverAnswers) {
   tarvo_sim_set_fault(0, TARVO_SIM_FAULT_SILENT, 1);
   EXPECT_TRUE(driver_->Exchange({2, 0, 0, 0}).empty());

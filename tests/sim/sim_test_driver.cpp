@@ -1,22 +1,57 @@
 #include "sim/sim_test_driver.h"
 
+#include <condition_variable>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <mutex>
 #include <random>
 
 namespace tarvo::simtest {
 namespace {
 
 constexpr std::uint32_t kResultWord = 0x1234;
+constexpr std::uint32_t kFirstSharedWord = 0x5000;
 std::uint32_t result_word = 0;
 
-void IgnoreEvent(std::uint32_t) {}
+struct Shared {
+  void* memory;
+  std::size_t bytes;
+};
 
-void* Resolve(std::uint32_t word, std::uint32_t bytes) {
-  return word == kResultWord && bytes <= sizeof result_word ? &result_word : nullptr;
+// What the host knows; the driver calls it from the card's thread too.
+struct HostState {
+  std::mutex mutex;
+  std::condition_variable event_set;
+  std::map<std::uint32_t, Shared> memory;
+  std::uint32_t next_word = kFirstSharedWord;
+  std::map<std::uint32_t, std::uint32_t> events;
+};
+
+HostState& State() {
+  static HostState state;
+  return state;
 }
 
-const TarvoDriverHost kHost{1, IgnoreEvent, Resolve};
+void RecordEvent(std::uint32_t word) {
+  HostState& state = State();
+  {
+    std::lock_guard lock(state.mutex);
+    ++state.events[word];
+  }
+  state.event_set.notify_all();
+}
+
+void* Resolve(std::uint32_t word, std::uint32_t bytes) {
+  if (word == kResultWord) return bytes <= sizeof result_word ? &result_word : nullptr;
+  HostState& state = State();
+  std::lock_guard lock(state.mutex);
+  auto found = state.memory.find(word);
+  if (found == state.memory.end() || bytes > found->second.bytes) return nullptr;
+  return found->second.memory;
+}
+
+const TarvoDriverHost kHost{1, RecordEvent, Resolve};
 
 std::uint32_t BigEndian(const std::vector<std::uint8_t>& bytes, std::size_t offset) {
   return std::uint32_t{bytes[offset]} << 24 | std::uint32_t{bytes[offset + 1]} << 16 |
@@ -35,6 +70,38 @@ std::vector<std::uint8_t> Slice(const std::vector<std::uint8_t>& file, std::uint
 }  // namespace
 
 const TarvoDriverHost* TestHost() { return &kHost; }
+
+std::uint32_t ShareMemory(void* memory, std::size_t bytes) {
+  HostState& state = State();
+  std::lock_guard lock(state.mutex);
+  std::uint32_t word = state.next_word++;
+  state.memory[word] = {memory, bytes};
+  return word;
+}
+
+void UnshareMemory(std::uint32_t word) {
+  HostState& state = State();
+  std::lock_guard lock(state.mutex);
+  state.memory.erase(word);
+}
+
+std::uint32_t EventCount(std::uint32_t word) {
+  HostState& state = State();
+  std::lock_guard lock(state.mutex);
+  return state.events[word];
+}
+
+bool WaitForEvent(std::uint32_t word, std::uint32_t count, std::chrono::milliseconds timeout) {
+  HostState& state = State();
+  std::unique_lock lock(state.mutex);
+  return state.event_set.wait_for(lock, timeout, [&] { return state.events[word] >= count; });
+}
+
+void ForgetEvents() {
+  HostState& state = State();
+  std::lock_guard lock(state.mutex);
+  state.events.clear();
+}
 
 std::uint32_t Checksum(const std::vector<std::uint32_t>& words) {
   std::uint32_t sum = 0;

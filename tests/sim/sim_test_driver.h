@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -40,7 +41,21 @@ constexpr std::uint32_t kAccepted = 0x80000000u;
 using Command = std::array<std::uint32_t, 4>;
 using Reply = std::array<std::uint32_t, 3>;
 
+// The host that every Driver hands to the module. It resolves the result word of
+// the mailbox reads and the memory shared below, and counts the events set.
 const TarvoDriverHost* TestHost();
+
+// Makes `bytes` at `memory` known to the driver under the answered word, until
+// UnshareMemory.
+std::uint32_t ShareMemory(void* memory, std::size_t bytes);
+void UnshareMemory(std::uint32_t word);
+
+// How often the driver set the event `word`; waiting for a count answers false
+// when it was not reached in time. ForgetEvents sets every count back to 0.
+std::uint32_t EventCount(std::uint32_t word);
+bool WaitForEvent(std::uint32_t word, std::uint32_t count,
+                  std::chrono::milliseconds timeout = std::chrono::seconds(10));
+void ForgetEvents();
 
 // The sum of the words modulo 2^32.
 std::uint32_t Checksum(const std::vector<std::uint32_t>& words);

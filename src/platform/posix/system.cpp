@@ -101,6 +101,8 @@ std::uint32_t RegisterWindowMessage(const std::string& name) {
   return message;
 }
 
+bool PostWindowMessage(void*, std::uint32_t, std::uintptr_t, std::intptr_t) { return false; }
+
 void SetCurrentThreadTimeCritical() {}
 
 bool HasPresentDeviceWithDescription(const std::string&) { return false; }

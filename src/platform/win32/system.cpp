@@ -145,6 +145,12 @@ std::uint32_t RegisterWindowMessage(const std::string& name) {
   return RegisterWindowMessageA(name.c_str());
 }
 
+bool PostWindowMessage(void* window, std::uint32_t message, std::uintptr_t wParam,
+                       std::intptr_t lParam) {
+  return PostMessageA(static_cast<HWND>(window), message, static_cast<WPARAM>(wParam),
+                      static_cast<LPARAM>(lParam)) != 0;
+}
+
 void SetCurrentThreadTimeCritical() {
   SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_TIME_CRITICAL);
 }

@@ -1,0 +1,233 @@
+// The acquired data: the whole acquisition once it has ended (GetAcquiredData
+// and its 16-bit and float forms), and the images that have arrived so far
+// while it runs (GetNewData, GetAllDMAData).
+#include <algorithm>
+#include <mutex>
+#include <vector>
+
+#include "api/acquisition_control.h"
+#include "api/argument_checks.h"
+#include "api/float_conversion.h"
+#include "api/guard.h"
+#include "api/image_copy.h"
+#include "controller/micro.h"
+#include "patterns/acq_timings.h"
+#include "settings/acq_data.h"
+#include "settings/acquisition_modes.h"
+#include "tarvo.h"
+
+namespace tarvo {
+
+std::optional<std::int32_t> PreparedImagePixels(const Camera& camera) {
+  std::optional<std::int32_t> pixels = PixelsPerImage(*camera.slot.settings);
+  if (!pixels || *pixels != camera.slot.pixelCount) return std::nullopt;
+  return pixels;
+}
+
+namespace {
+
+bool HasReadoutAreas(const Camera& camera) { return camera.slot.settings->NumberReadoutAreas > 0; }
+
+// --- The whole acquisition ----------------------------------------------------
+
+// How the frames of an ended acquisition reach the caller.
+struct AcquiredLayout {
+  std::int32_t pixels = 0;  // of one image
+  std::int32_t frames = 0;  // that the data hold
+  // A triggered series of a head without the I2C sequencer starts with an
+  // extra frame that the caller does not receive.
+  bool dropsFirstFrame = false;
+  std::int32_t ReturnedFrames() const { return dropsFirstFrame ? frames - 1 : frames; }
+};
+
+// The layout for a caller's array of `size` values; nothing when the size
+// does not fit the data or the data no longer fit the prepared acquisition.
+std::optional<AcquiredLayout> PlanAcquiredData(const Camera& camera, std::uint32_t size) {
+  const AcqData& acq = *camera.slot.settings;
+  std::optional<std::int32_t> pixels = PreparedImagePixels(camera);
+  if (!pixels) return std::nullopt;
+  AcquiredLayout layout;
+  layout.pixels = *pixels;
+  layout.frames = FramesPerAcquisition(acq);
+  layout.dropsFirstFrame = acq.AcqMode == acq_mode::kSeriesDroppingFirstFrame && acq.Vexa == 0;
+  if (layout.frames < (layout.dropsFirstFrame ? 1 : 0)) return std::nullopt;
+  if (!HoldsFrames(size, layout.ReturnedFrames(), layout.pixels)) return std::nullopt;
+  return layout;
+}
+
+// Copies the acquisition's frames into `out` (as long as the caller's array).
+template <class T>
+TarvoStatus CopyAcquiredFrames(Micro& micro, const AcquiredLayout& layout, std::span<T> out) {
+  std::vector<T> work;
+  std::span<T> target = out;
+  if (layout.dropsFirstFrame) {
+    work.resize(static_cast<std::size_t>(layout.frames) * static_cast<std::size_t>(layout.pixels));
+    target = work;
+  }
+  for (std::int32_t frame = 1; frame <= layout.frames; ++frame) {
+    TarvoStatus status = CopyImage(micro, FrameOf(target, frame - 1, layout.pixels), frame);
+    if (status != ST_SUCCESS) return status;
+  }
+  if (layout.dropsFirstFrame) std::copy(work.begin() + layout.pixels, work.end(), out.begin());
+  return ST_SUCCESS;
+}
+
+// The frame of every GetAcquiredData form: a finished acquisition is ended
+// first, so that its data can be read, and an error that ended it is answered
+// once. Then the guard, the array, and under the API lock the layout, which
+// `copy` is handed.
+template <class Copy>
+TarvoStatus WithAcquiredData(const void* array, std::uint32_t size, Copy&& copy) {
+  return WithCamera(Needs::kInitialised, Lock::kNone, [&](Camera& camera) -> TarvoStatus {
+    if (camera.slot.State() == CameraState::kAcquiring) {
+      TarvoStatus status = AcquisitionStatus(camera);
+      if (status != ST_IDLE) return status;
+    }
+    if (TarvoStatus guard = CheckGuard(Needs::kController, camera.slot.State());
+        guard != ST_SUCCESS)
+      return guard;
+    if (array == nullptr) return ST_ARG1_INVALID;
+    std::lock_guard<std::recursive_mutex> held(camera.slot.apiLock);
+    if (camera.slot.State() == CameraState::kAcquiring) return ST_ACQUIRING;
+    if (!HasReadoutAreas(camera)) return ST_NOT_INITIALIZED;
+    std::optional<AcquiredLayout> layout = PlanAcquiredData(camera, size);
+    if (!layout) return ST_ARG2_INVALID;
+    return copy(camera, *layout);
+  });
+}
+
+// --- Float data ---------------------------------------------------------------
+
+// The conversion of the camera's current acquisition.
+FloatConversion ConversionOf(const Camera& camera) {
+  const AcqData& acq = *camera.slot.settings;
+  FloatConversion conversion;
+  conversion.acquisitionType = acq.AcquisitionType;
+  conversion.dataType = camera.slot.settings->DataType;
+  conversion.fastKinetics = acq.AcqMode == acq_mode::kFastKinetics;
+  // Only the per-second types need the exposure, and the timing model.
+  if (conversion.dataType == kCountsPerSecond || conversion.dataType == kCorrectedCountsPerSecond) {
+    AcqTimings timings(acq);
+    conversion.exposureTime = timings.ComputeTimes()[kExposureResult];
+  }
+  return conversion;
+}
+
+void ToFloat(Camera& camera, std::span<const std::int32_t> values, std::int32_t pixels,
+             float* out) {
+  ConvertToFloatData(values, static_cast<std::size_t>(pixels), ConversionOf(camera),
+                     camera.library.Frames(), std::span(out, values.size()));
+}
+
+// --- Images so far ------------------------------------------------------------
+
+// Copies the images that have arrived: the newest one, or in a series every
+// one so far into its frame. The last copy's status; ST_SUCCESS when none.
+template <class T>
+TarvoStatus CopyNewImages(Camera& camera, std::int32_t pixels, std::span<T> out) {
+  Micro& micro = *camera.slot.micro;
+  const AcqData& acq = *camera.slot.settings;
+  std::int32_t total = 0;
+  micro.GetTotalNumberImagesAcquired(total);
+  if (!IsSeries(acq)) return CopyImage(micro, out, total);
+  TarvoStatus status = ST_SUCCESS;
+  const std::int32_t count = std::min(total, acq.NumberKinetics);
+  for (std::int32_t image = 1; image <= count; ++image) {
+    status = CopyImage(micro, FrameOf(out, image - 1, pixels), image);
+  }
+  return status;
+}
+
+// The frame of GetNewData and GetAllDMAData: the guard, the array, and under
+// the API lock the pixels of one image, which `copy` is handed.
+template <class Copy>
+TarvoStatus WithImagesSoFar(const void* array, Copy&& copy) {
+  return WithCamera(Needs::kControllerAnyState, Lock::kApi, [&](Camera& camera) -> TarvoStatus {
+    if (array == nullptr) return ST_ARG1_INVALID;
+    if (!HasReadoutAreas(camera)) return ST_NOT_INITIALIZED;
+    std::optional<std::int32_t> pixels = PreparedImagePixels(camera);
+    if (!pixels) return ST_ARG2_INVALID;
+    return copy(camera, *pixels);
+  });
+}
+
+template <class T>
+TarvoStatus GetNewImages(T* array, std::uint32_t size) {
+  return WithImagesSoFar(array, [&](Camera& camera, std::int32_t pixels) {
+    const std::int64_t frames =
+        IsSeries(*camera.slot.settings) ? camera.slot.settings->NumberKinetics : 1;
+    if (!HoldsFrames(size, frames, pixels)) return ST_ARG2_INVALID;
+    return CopyNewImages(camera, pixels, std::span(array, size));
+  });
+}
+
+// The images of the DMA block: one, a series, or a block of the ring modes.
+std::int32_t DmaFrames(const Camera& camera) {
+  const AcqData& acq = *camera.slot.settings;
+  if (IsSeries(acq)) return acq.NumberKinetics;
+  if (acq_mode::IsRing(acq.AcqMode)) return camera.slot.micro->dma.ImagesPerDma;
+  return 1;
+}
+
+}  // namespace
+}  // namespace tarvo
+
+using namespace tarvo;
+
+extern "C" {
+
+TarvoStatus TARVO_CALL GetAcquiredData(int32_t* array, uint32_t size) {
+  return WithAcquiredData(array, size, [&](Camera& camera, const AcquiredLayout& layout) {
+    return CopyAcquiredFrames(*camera.slot.micro, layout, std::span(array, size));
+  });
+}
+
+TarvoStatus TARVO_CALL GetAcquiredData16(uint16_t* array, uint32_t size) {
+  return WithAcquiredData(array, size, [&](Camera& camera, const AcquiredLayout& layout) {
+    return CopyAcquiredFrames(*camera.slot.micro, layout, std::span(array, size));
+  });
+}
+
+TarvoStatus TARVO_CALL GetAcquiredFloatData(float* array, uint32_t size) {
+  return WithAcquiredData(array, size, [&](Camera& camera, const AcquiredLayout& layout) {
+    std::vector<std::int32_t> values(size);
+    TarvoStatus status = CopyAcquiredFrames(*camera.slot.micro, layout, std::span(values));
+    if (status == ST_SUCCESS) ToFloat(camera, values, layout.pixels, array);
+    return status;
+  });
+}
+
+TarvoStatus TARVO_CALL GetNewData(int32_t* array, uint32_t size) {
+  return GetNewImages(array, size);
+}
+
+TarvoStatus TARVO_CALL GetNewData16(uint16_t* array, uint32_t size) {
+  return GetNewImages(array, size);
+}
+
+TarvoStatus TARVO_CALL GetNewFloatData(float* array, uint32_t size) {
+  return WithImagesSoFar(array, [&](Camera& camera, std::int32_t pixels) {
+    const std::int64_t frames =
+        IsSeries(*camera.slot.settings) ? camera.slot.settings->NumberKinetics : 1;
+    if (!HoldsFrames(size, frames, pixels)) return ST_ARG2_INVALID;
+    std::vector<std::int32_t> values(size);
+    TarvoStatus status = CopyNewImages(camera, pixels, std::span(values));
+    if (status == ST_SUCCESS) ToFloat(camera, values, pixels, array);
+    return status;
+  });
+}
+
+TarvoStatus TARVO_CALL GetAllDMAData(int32_t* array, uint32_t size) {
+  return WithImagesSoFar(array, [&](Camera& camera, std::int32_t pixels) {
+    const std::int32_t frames = DmaFrames(camera);
+    if (!HoldsFrames(size, frames, pixels)) return ST_ARG2_INVALID;
+    std::span<std::int32_t> out(array, size);
+    TarvoStatus status = ST_SUCCESS;
+    for (std::int32_t image = 1; image <= frames; ++image) {
+      status = camera.slot.micro->GetAllDMAData(FrameOf(out, image - 1, pixels), image);
+    }
+    return status;
+  });
+}
+
+}  // extern "C"

@@ -1,0 +1,86 @@
+// The times that the settings give: exposure and cycle times of an
+// acquisition, and the exposure of fast kinetics, from the timing model.
+#include <algorithm>
+#include <cstdint>
+
+#include "api/camera_settings.h"
+#include "api/guard.h"
+#include "controller/micro.h"
+#include "patterns/acq_timings.h"
+#include "settings/acq_data.h"
+#include "settings/acquisition_modes.h"
+#include "tarvo.h"
+
+using namespace tarvo;
+
+namespace {
+
+TimingResults TimesOf(Camera& camera) {
+  BuildReadoutAreas(camera);
+  AcqTimings timings(*camera.slot.settings);
+  return timings.ComputeTimes();
+}
+
+// The ring modes take single frames, as many as the ring holds.
+void FixRingCounts(Camera& camera) {
+  AcqData& s = *camera.slot.settings;
+  const auto ringLength = static_cast<std::int32_t>(
+      std::min<std::uint32_t>(camera.slot.micro->ImagesInDmaMemory(), INT32_MAX));
+  if (s.NumberKinetics == ringLength && s.NumberAccumulations == 1 &&
+      s.AccumulationCycleTime == 0.0f) {
+    return;
+  }
+  s.NumberKinetics = ringLength;
+  s.NumberAccumulations = 1;
+  s.AccumulationCycleTime = 0.0f;
+  MarkSettingsChanged(camera);
+}
+
+// Compiles the settings into the head's sequencer program, without sending it,
+// so that the program's times are those of the settings. That needs the
+// camera's clock patterns; until it has them there is nothing to compile.
+void RunPatternTiming(Camera&) {}
+
+// Brings the controller's view of the settings up to date, as a start would.
+void PrepareForTiming(Camera& camera) {
+  const bool changed = camera.slot.settingsChanged.load();
+  if (!changed && camera.slot.micro->IsPrepared()) return;
+  if (camera.slot.settings->Vexa != 0) {
+    RunPatternTiming(camera);
+  } else {
+    // Its status is not this export's: the times come from the model.
+    PrepareAcquisition();
+  }
+}
+
+}  // namespace
+
+extern "C" {
+
+TarvoStatus TARVO_CALL GetAcquisitionTimings(float* exposure, float* accumulate, float* kinetic) {
+  return WithCamera(Needs::kIdle, Lock::kApi, [&](Camera& camera) {
+    if (exposure == nullptr) return ST_ARG1_INVALID;
+    if (accumulate == nullptr) return ST_ARG2_INVALID;
+    if (kinetic == nullptr) return ST_ARG3_INVALID;
+    const int mode = camera.slot.settings->AcqMode;
+    if (mode == acq_mode::kFastKinetics) return ST_INVALID_MODE;
+    if (acq_mode::IsRing(mode)) FixRingCounts(camera);
+    TimingResults times = TimesOf(camera);
+    PrepareForTiming(camera);
+    *exposure = times[kExposureResult];
+    *accumulate = times[kAccumulateCycleResult];
+    *kinetic = times[kKineticCycleResult];
+    return ST_SUCCESS;
+  });
+}
+
+TarvoStatus TARVO_CALL GetFKExposureTime(float* time) {
+  return WithCamera(Needs::kIdle, Lock::kApi, [&](Camera& camera) {
+    if (time == nullptr) return ST_ARG1_INVALID;
+    if (camera.slot.settings->AcqMode != acq_mode::kFastKinetics) return ST_INVALID_MODE;
+    *time = TimesOf(camera)[kFastKineticsExposureResult];
+    return ST_SUCCESS;
+  });
+}
+
+}  // extern "C"
