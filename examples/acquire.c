@@ -1,7 +1,8 @@
 /*
  * acquire.c - a first Tarvo client: start a camera up, cool it, take a kinetic
- * series of spectra while showing its progress, read the series back and shut
- * the camera down (which switches the cooler off again).
+ * series of spectra while showing its progress, read the series back, save it,
+ * take an image of the whole sensor and save that in every file format, and
+ * shut the camera down (which switches the cooler off again).
  *
  * Build:  cc -I include examples/acquire.c -L build/release -ltarvo -o acquire
  * Run:    scripts/simulate pci-classic ./acquire
@@ -108,6 +109,38 @@ static int read_series(int32_t pixels) {
   return 0;
 }
 
+/* Saves the series as a multi-channel image file, with a comment. */
+static int save_series(void) {
+  if (failed("SaveAsCommentedSif", SaveAsCommentedSif("series.sif", "first series"))) return 1;
+  printf("Saved series.sif\n");
+  return 0;
+}
+
+/* One image of the whole sensor, saved as a multi-channel image file, an EDF
+ * file, a 16-bit grey TIFF and a bitmap (grey, scaled to its own range). */
+static int take_and_save_image(void) {
+  int32_t width = 0;
+  int32_t height = 0;
+  int32_t status = (int32_t)ST_ACQUIRING;
+  if (failed("GetDetector", GetDetector(&width, &height))) return 1;
+  if (failed("SetReadMode", SetReadMode(4))) return 1;
+  if (failed("SetImage", SetImage(1, 1, 1, width, 1, height))) return 1;
+  if (failed("SetAcquisitionMode", SetAcquisitionMode(1))) return 1;
+  if (failed("StartAcquisition", StartAcquisition())) return 1;
+  if (failed("WaitForAcquisition", WaitForAcquisition())) return 1;
+  while ((TarvoStatus)status == ST_ACQUIRING) {
+    if (failed("GetStatus", GetStatus(&status))) return 1;
+    if ((TarvoStatus)status == ST_ACQUIRING) pause_ms(10);
+  }
+  if ((TarvoStatus)status != ST_IDLE) return failed("the image", (TarvoStatus)status);
+  if (failed("SaveAsSif", SaveAsSif("image.sif"))) return 1;
+  if (failed("SaveAsEDF", SaveAsEDF("image.edf", 0))) return 1;
+  if (failed("SaveAsTiff", SaveAsTiff("image.tif", NULL, 1, 1))) return 1;
+  if (failed("SaveAsBmp", SaveAsBmp("image.bmp", NULL, 0, 0))) return 1;
+  printf("Saved image.sif, image.edf, image.tif and image.bmp\n");
+  return 0;
+}
+
 int main(int argc, char** argv) {
   const char* directory = argc > 1 ? argv[1] : getenv("TARVO_CONFIG_DIR");
   int32_t cameras = 0;
@@ -123,7 +156,9 @@ int main(int argc, char** argv) {
 
   if (!failed("Initialize", Initialize(directory))) {
     printf("Camera 0 is ready\n");
-    if (cool() == 0 && take_series(&pixels) == 0 && read_series(pixels) == 0) result = 0;
+    if (cool() == 0 && take_series(&pixels) == 0 && read_series(pixels) == 0 &&
+        save_series() == 0 && take_and_save_image() == 0)
+      result = 0;
   }
   if (failed("ShutDown", ShutDown())) return 1;
   printf("Camera 0 is shut down\n");

@@ -204,7 +204,8 @@ TARVO_API TarvoStatus TARVO_CALL GetCameraInformation(int32_t index, int32_t* in
  * GetAcquisitionTimings: the exposure, accumulation cycle and kinetic cycle
  *   times that the camera will really use; it prepares the acquisition when
  *   the settings changed. Not in fast kinetics (ST_INVALID_MODE), where
- *   GetFKExposureTime gives the exposure.
+ *   GetFKExposureTime gives the exposure; nor on a head with the I2C sequencer
+ *   whose clock patterns can't run the settings (ST_INVALID_MODE).
  * SetAcquisitionType: 0 data, 1 background, 2 reference, 3.
  * SetDataType: 1 to 18, the form of GetAcquiredFloatData.
  * SetKestrelab(width, height): a custom sensor size for multi-track read-out.
@@ -432,6 +433,67 @@ TARVO_API TarvoStatus TARVO_CALL GetSpoolProgress(int32_t* index);
 TARVO_API TarvoStatus TARVO_CALL SetBackground(const int32_t* array, uint32_t size);
 TARVO_API TarvoStatus TARVO_CALL GetBackground(int32_t* array, uint32_t size);
 
+/* GetMostRecentColorImage16: for a head with a complementary-colour mosaic
+ * sensor, the newest image of the whole sensor (an image read-out of every
+ * pixel, unbinned: `size` = width x height) as red, green and blue planes of
+ * `size` values each, rows as the image gives them. Algorithms: 0 a 2 x 2
+ * cell, 1 the same less the mean of a dark region of the sensor, 2 a 3 x 3
+ * neighbourhood, 3 the same less the dark mean. The outer rows and columns
+ * that an algorithm cannot reach are 0; results saturate at 0 and 65535.
+ * ST_ARG1_INVALID when `size` is not the sensor's, or not the prepared
+ * acquisition's image; otherwise the answer of GetMostRecentImage16 (for
+ * instance ST_NOT_INITIALIZED before any preparation). Any state but not
+ * initialised, while acquiring too.
+ */
+TARVO_API TarvoStatus TARVO_CALL GetMostRecentColorImage16(uint32_t size, int32_t algorithm,
+                                                           uint16_t* red, uint16_t* green,
+                                                           uint16_t* blue);
+
+/* ---- Data filters and the merge of spectral orders ---------------------------
+ * The data filter is one for the process, whatever camera is current;
+ * Initialize puts it back to mode 0 with parameters 3, 2.25, 5, 1.5, 10, 200.
+ * GetAcquiredData and GetAcquiredFloatData hand out the data through it;
+ * GetAcquiredData16 too, where an accumulation is summed (mode 2); the other
+ * getters give the data as acquired.
+ * SetFilterMode: 0 none, 1 spike filter (isolated narrow peaks inside each
+ *   frame are bridged by a spline through their neighbours; each read-out area
+ *   on its own rows), 2 accumulation filter (a pixel that differs from the same
+ *   pixel of the frame before by more than its shot noise is replaced). Mode 2
+ *   takes the exposures of an accumulation (2 or more) one by one and hands
+ *   out their sum as the accumulation, or corrects the frames of a series of
+ *   single exposures against each other. PrepareAcquisition answers
+ *   ST_FILTER_MODE_CONFLICT, and sets the mode to 0, for mode 1 in fast
+ *   kinetics and for mode 2 in a single scan, fast kinetics, an accumulation
+ *   of fewer than 2 or a series of accumulations. An idle camera.
+ * SetFilterParameters, in order: replacement width and spline knot distance
+ *   (1..100 pixels), the largest ratio of a pixel to its local median (>= 0),
+ *   half window of the peak-width test (1..100), the width below which a peak
+ *   is a spike (>= 0), the baseline window (1..100), and the level above the
+ *   baseline from which the peak width is measured (>= 0). An idle camera.
+ * Merge: joins `orders` spectra of size / orders points each, laid one after
+ *   the other in `data`, onto `outputPoints` evenly spaced axis values from
+ *   order 0's first point to the last order's last point, adding the orders
+ *   where they overlap. Point k of order o lies at c0 + c1 p + c2 p^2 + c3 p^3
+ *   with p = hbin k + 1 and the order's coefficients[4o .. 4o + 3], which must
+ *   increase along the order. Method 0 interpolates by a cubic spline (4 or
+ *   more points per order), any other method by straight lines (2 or more).
+ *   Writes the axis of output point 0 to `start` and the spacing to `step`.
+ *   Refuses: null data, fewer than 1 order, too few points, fewer than 2
+ *   output points, null or (with splines) not increasing coefficients, and a
+ *   binning below 1, by position (ST_ARG1_INVALID .. ST_ARG7_INVALID); null
+ *   `output`, `start` or `step` (no number of their own) with ST_ERROR.
+ *   Needs a started, idle camera, as the other controller functions do.
+ */
+TARVO_API TarvoStatus TARVO_CALL SetFilterMode(int32_t mode);
+TARVO_API TarvoStatus TARVO_CALL GetFilterMode(int32_t* mode);
+TARVO_API TarvoStatus TARVO_CALL SetFilterParameters(int32_t replaceWidth, float medianRatio,
+                                                     int32_t peakWindow, float spikeWidth,
+                                                     int32_t baselineWindow, int32_t peakLevel);
+TARVO_API TarvoStatus TARVO_CALL Merge(const int32_t* data, int32_t orders, int32_t size,
+                                       int32_t outputPoints, const float* coefficients,
+                                       int32_t method, int32_t hbin, int32_t* output, float* start,
+                                       float* step);
+
 /* ---- Temperature and cooler -------------------------------------------------
  * Degrees Celsius. The cooler starts off, with set point 0.
  * SetTemperature: a set point within GetTemperatureRange (else
@@ -454,6 +516,92 @@ TARVO_API TarvoStatus TARVO_CALL CoolerOFF(void);
 TARVO_API TarvoStatus TARVO_CALL GetTemperatureF(float* celsius);
 TARVO_API TarvoStatus TARVO_CALL GetTemperature(int32_t* celsius);
 TARVO_API TarvoStatus TARVO_CALL SetCoolerMode(int32_t mode);
+
+/* ---- Saving an acquisition: the multi-channel image file ----------------------
+ * Every save function writes the last acquisition of the current camera, with
+ * its settings, and answers in this order: ST_NOT_INITIALIZED, ST_ACQUIRING,
+ * ST_HARDWARE_ERROR by the camera's state; ST_NOT_INITIALIZED when no
+ * acquisition was prepared with the current settings; its own argument
+ * errors; the answer of GetAcquiredData when it fails, and then nothing is
+ * written; ST_ARG1_INVALID when a file cannot be opened or not written whole
+ * (a full disk). The acquisition stays, so it can still be saved elsewhere.
+ * SaveAsCommentedSif(path, comment): the multi-channel image file, replacing
+ *   a file at `path`. The file has five channel slots: a data acquisition
+ *   (SetAcquisitionType 0) fills slot 1, a reference acquisition (2) slot 2, a
+ *   background acquisition (1) slot 3; acquisition type 3 leaves all five
+ *   empty, as readers of the format expect. The comment (null or empty: none)
+ *   is kept, and the header of every later save of this camera, in any
+ *   format, carries it until the next SaveAsCommentedSif.
+ * SaveAsSif(path): SaveAsCommentedSif with the comment of SetSifComment.
+ * SetSifComment(comment): keeps a copy for SaveAsSif (null or empty: none).
+ *   Any state; always ST_SUCCESS.
+ */
+TARVO_API TarvoStatus TARVO_CALL SaveAsCommentedSif(const char* path, const char* comment);
+TARVO_API TarvoStatus TARVO_CALL SaveAsSif(const char* path);
+TARVO_API TarvoStatus TARVO_CALL SetSifComment(const char* comment);
+
+/* ---- EDF and TIFF files ------------------------------------------------------
+ * Both answer in the order of the multi-channel save above; their own
+ * argument errors are these.
+ * SaveAsEDF(path, mode): the last acquisition as EDF. Mode 0: one file at
+ *   `path` holding every frame. Mode 1: one file per frame, named from `path`
+ *   up to the extension of its file name, "_", the frame number from 1 in
+ *   four digits and ".edf" (C:\data\run.edf: run_0001.edf, run_0002.edf,
+ *   ...; the files of earlier frames stay when a later one cannot be
+ *   written). Each frame and read-out area is one block: a header of
+ *   "key = value ;" lines in braces with the acquisition's settings, padded
+ *   so that the block's pixels, 32-bit floats low byte first, start at a
+ *   multiple of 1024 bytes. Line breaks, braces and semicolons in a text
+ *   value are written as blanks. Another mode: ST_ARG2_INVALID.
+ * SaveAsTiff(path, palette, position, type): frame `position` (from 1) as a
+ *   TIFF file of one page; type 0 8-bit grey, 1 16-bit grey, 2 8-bit palette
+ *   colour with the colours of the palette file (as SaveAsBmp reads it; one
+ *   that cannot be opened: ST_ARG2_INVALID, after the acquisition was read).
+ *   The page shows the first read-out area, its top row first: an image one
+ *   sample per binned pixel, the other read modes one sample per detector
+ *   column and row, a binned row repeated over the rows it covers. Values
+ *   are scaled between the smallest and largest value of the frame in that
+ *   area: grey samples 0 to 255 or 65535, palette indices 28 to 227. A
+ *   position outside the frames: ST_ARG3_INVALID; another type:
+ *   ST_ARG4_INVALID; an area wider or higher than 65535 samples: ST_ERROR.
+ *   It first ends an acquisition that has finished, answering the error that
+ *   ended it, if any.
+ */
+TARVO_API TarvoStatus TARVO_CALL SaveAsEDF(const char* path, int32_t mode);
+TARVO_API TarvoStatus TARVO_CALL SaveAsTiff(const char* path, const char* palette, int32_t position,
+                                            int32_t type);
+
+/* ---- Bitmaps and the clipboard -----------------------------------------------
+ * SaveAsBmp(path, palette, lower, upper): the last acquisition as 8-bit palette
+ *   bitmaps, one file per frame: `path` itself for one frame; with several,
+ *   the frame number from 0 in three digits before the extension (run.bmp:
+ *   run000.bmp, run001.bmp, ...). Each shows the first read-out area, its
+ *   bottom row at the bottom. A value v below `lower` has colour 10 of the
+ *   palette, above `upper` colour 245, otherwise colour
+ *   28 + (v - lower) x 200 / (upper - lower + 1), 28 to 227. `lower` and
+ *   `upper` both 0 mean the smallest and largest value of frame 1.
+ * The palette file (`palette`, null for none): up to 256 colours, each three
+ *   decimal numbers red, green and blue (0..255), separated by any white
+ *   space. Colours the file does not give are grey (i, i, i), except that the
+ *   one where its numbers end repeats the one before; a file that cannot be
+ *   opened gives the grey ramp.
+ * SaveToClipBoard(palette): frame 1 of the last acquisition as such a bitmap,
+ *   between its own smallest and largest value, on the clipboard; the bitmap
+ *   goes through the file x.bmp in the root of drive C: (on Linux, in the
+ *   temporary directory), which stays there.
+ *   ST_ERROR when the clipboard cannot be opened (nothing is written) or does
+ *   not take the bitmap; when the file cannot be written the clipboard keeps
+ *   what it held.
+ * Both: ST_NOT_INITIALIZED before an acquisition was prepared with the current
+ *   settings; while acquiring ST_ACQUIRING (SaveAsBmp first ends an
+ *   acquisition that has finished, answering the error that ended it, if
+ *   any); the answer of GetAcquiredData when it fails, and then nothing is
+ *   written; ST_ARG1_INVALID when a file cannot be opened or written whole (a
+ *   full disk), the files of earlier frames staying.
+ */
+TARVO_API TarvoStatus TARVO_CALL SaveAsBmp(const char* path, const char* palette, int32_t lower,
+                                           int32_t upper);
+TARVO_API TarvoStatus TARVO_CALL SaveToClipBoard(const char* palette);
 
 #ifdef __cplusplus
 }

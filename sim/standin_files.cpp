@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "standin_format.h"
+#include "standin_patterns.h"
 
 namespace tarvo::sim {
 namespace {
@@ -121,12 +122,14 @@ std::vector<std::uint8_t> FpgaImageFile(std::uint32_t variant, std::uint32_t len
 
 std::vector<StandinFile> StandinFiles(std::uint32_t program_version) {
   // Odd lengths, as real images have: the host pads them to whole words.
-  return {
+  std::vector<StandinFile> files = {
       {"vexa.cof", ControllerProgramFile(program_version)},
       {"vexa.rbf", FpgaImageFile(0, 28941)},
       {"vexa10.rbf", FpgaImageFile(10, 28943)},
       {"vexa40.rbf", FpgaImageFile(40, 30001)},
   };
+  for (StandinFile& file : PatternFiles()) files.push_back(std::move(file));
+  return files;
 }
 
 }  // namespace tarvo::sim

@@ -36,7 +36,8 @@ struct StandinFile {
   std::vector<std::uint8_t> bytes;
 };
 
-// vexa.cof and the three FPGA images the library chooses from.
+// vexa.cof, the three FPGA images the library chooses from, and the pattern
+// files of the sequencer heads (standin_patterns.h).
 std::vector<StandinFile> StandinFiles(std::uint32_t program_version);
 
 }  // namespace tarvo::sim

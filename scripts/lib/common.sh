@@ -17,7 +17,7 @@ ensure_packages() {
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 }
 
-NATIVE_PACKAGES=(cmake ninja-build g++ python3 zlib1g-dev libfmt-dev libgtest-dev googletest clang-format)
+NATIVE_PACKAGES=(cmake ninja-build g++ python3 zlib1g-dev libfmt-dev libgtest-dev googletest clang-format python3-pil python3-fabio python3-tifffile locales)
 WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix libz-mingw-w64-dev wine64 googletest libfmt-dev)
 
 # build_preset NAME: configures and builds build/NAME.

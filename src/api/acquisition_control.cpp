@@ -5,10 +5,13 @@
 #include <mutex>
 #include <span>
 
+#include "api/camera_patterns.h"
 #include "api/camera_settings.h"
+#include "api/data_filters.h"
 #include "api/float_conversion.h"
 #include "api/guard.h"
 #include "controller/micro.h"
+#include "patterns/pattern_store.h"
 #include "settings/acq_data.h"
 #include "settings/acquisition_modes.h"
 #include "settings/readout_areas.h"
@@ -90,26 +93,48 @@ TarvoStatus CheckAndDerive(Camera& camera, bool& refused) {
     return status;
   }
   DeriveCounts(camera);
-  // The data filters check their mode against the acquisition here.
+  status = CheckFilterMode(camera.library.Filter(), *camera.slot.settings);
+  if (status != ST_SUCCESS) {
+    refused = true;
+    return status;
+  }
   status = StorePixelCount(camera);
   if (status == ST_SUCCESS) status = CheckFrameSizes(camera);
-  // A head with the I2C sequencer is sent its changed settings here.
+  // A head with the I2C sequencer is sent its changed settings here; one whose
+  // program could not be built for these settings starts nothing.
+  if (status == ST_SUCCESS && camera.slot.settings->Vexa != 0 &&
+      PatternsOf(camera).LastBuild != ProgramBuild::kBuilt) {
+    status = ST_INVALID_MODE;
+  }
   if (status == ST_SUCCESS) camera.slot.settingsChanged.store(false);
   return status;
 }
 
-// The controller set-up and the buffers. A head with the I2C sequencer keeps a
-// set-up that is still prepared; every other head is set up again. A failed
-// set-up is answered as it is: buffers prepared for it would not match it.
-TarvoStatus SetUpController(Camera& camera) {
+// The controller set-up of `acq` and the buffers. A head with the I2C
+// sequencer keeps a set-up that is still prepared; every other head is set up
+// again. A failed set-up is answered as it is: buffers prepared for it would
+// not match it.
+TarvoStatus SetUpController(Camera& camera, const AcqData& acq) {
   Micro& micro = *camera.slot.micro;
-  const AcqData& acq = *camera.slot.settings;
   if (!(acq.Vexa != 0 && micro.IsPrepared())) {
     TarvoStatus status = micro.PrepareAcquisition(acq);
     if (status != ST_SUCCESS) return status;
   }
   if (!micro.IsPrepared()) return micro.PrepareBuffers();
   return ST_SUCCESS;
+}
+
+// An accumulation under the accumulation filter is set up as a series of its
+// exposures, the caller's settings staying as they are; a preparation set up
+// the other way is not kept.
+TarvoStatus SetUpFilteredController(Camera& camera) {
+  CameraSlot& slot = camera.slot;
+  const AcqData& acq = *slot.settings;
+  const std::int32_t frames = FilteredAccumulationFrames(camera.library.Filter().Get().Mode, acq);
+  if (frames != slot.filteredAccumulationFrames) slot.micro->InvalidatePreparation();
+  slot.filteredAccumulationFrames = frames;
+  if (frames == 0) return SetUpController(camera, acq);
+  return SetUpController(camera, AccumulationAsSeries(acq));
 }
 
 // --- Status -------------------------------------------------------------------
@@ -176,7 +201,7 @@ TarvoStatus PrepareCamera(Camera& camera) {
   }
   slot.acquisitionEvent.Reset();
   if (status != ST_SUCCESS) return status;
-  return SetUpController(camera);
+  return SetUpFilteredController(camera);
 }
 
 TarvoStatus AcquisitionStatus(Camera& camera) {

@@ -17,6 +17,7 @@
 #include "api/camera_state.h"
 #include "api/cooler_watch.h"
 #include "head/detector_config.h"
+#include "patterns/compile_context.h"
 #include "platform/event.h"
 
 namespace tarvo {
@@ -67,6 +68,20 @@ struct CameraSlot {
   CoolerWatch coolerWatch;
   std::int32_t pixelCount = 0;
   std::int32_t kineticSeriesLength = 0;
+  // The exposures of the prepared acquisition when it is an accumulation that
+  // the accumulation filter takes as a series, else 0 (data_filters.h).
+  std::int32_t filteredAccumulationFrames = 0;
+
+  // The comments of the multi-channel save, under the API lock: the one that
+  // SetSifComment keeps for SaveAsSif, and the one of the last save that
+  // carried a comment, which the header of every later save takes (empty:
+  // none).
+  std::string sifComment;
+  std::string userTextComment;
+
+  // The context of the camera's last sequencer build, which a refit of its
+  // exposure compiles with again; under the API lock.
+  CompileContext compileContext;
 
   // detector.ini's per-camera tables; FpgaPath is set by Initialize.
   CameraConfigTables config;

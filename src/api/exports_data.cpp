@@ -3,10 +3,12 @@
 // while it runs (GetNewData, GetAllDMAData).
 #include <algorithm>
 #include <mutex>
+#include <type_traits>
 #include <vector>
 
 #include "api/acquisition_control.h"
 #include "api/argument_checks.h"
+#include "api/data_filters.h"
 #include "api/float_conversion.h"
 #include "api/guard.h"
 #include "api/image_copy.h"
@@ -37,7 +39,14 @@ struct AcquiredLayout {
   // A triggered series of a head without the I2C sequencer starts with an
   // extra frame that the caller does not receive.
   bool dropsFirstFrame = false;
-  std::int32_t ReturnedFrames() const { return dropsFirstFrame ? frames - 1 : frames; }
+  // An accumulation taken as a series for the accumulation filter: the caller
+  // receives the sum of its frames.
+  bool sumsFrames = false;
+  std::int32_t ReturnedFrames() const {
+    if (sumsFrames) return 1;
+    return dropsFirstFrame ? frames - 1 : frames;
+  }
+  std::int32_t FirstReturnedFrame() const { return dropsFirstFrame ? 1 : 0; }
 };
 
 // The layout for a caller's array of `size` values; nothing when the size
@@ -50,25 +59,61 @@ std::optional<AcquiredLayout> PlanAcquiredData(const Camera& camera, std::uint32
   layout.pixels = *pixels;
   layout.frames = FramesPerAcquisition(acq);
   layout.dropsFirstFrame = acq.AcqMode == acq_mode::kSeriesDroppingFirstFrame && acq.Vexa == 0;
+  if (camera.slot.filteredAccumulationFrames > 0) {
+    layout.frames = camera.slot.filteredAccumulationFrames;
+    layout.sumsFrames = true;
+  }
   if (layout.frames < (layout.dropsFirstFrame ? 1 : 0)) return std::nullopt;
   if (!HoldsFrames(size, layout.ReturnedFrames(), layout.pixels)) return std::nullopt;
   return layout;
 }
 
-// Copies the acquisition's frames into `out` (as long as the caller's array).
+// Copies every frame that the data hold into `target`, frame after frame.
 template <class T>
-TarvoStatus CopyAcquiredFrames(Micro& micro, const AcquiredLayout& layout, std::span<T> out) {
-  std::vector<T> work;
-  std::span<T> target = out;
-  if (layout.dropsFirstFrame) {
-    work.resize(static_cast<std::size_t>(layout.frames) * static_cast<std::size_t>(layout.pixels));
-    target = work;
-  }
+TarvoStatus CopyHeldFrames(Micro& micro, const AcquiredLayout& layout, std::span<T> target) {
   for (std::int32_t frame = 1; frame <= layout.frames; ++frame) {
     TarvoStatus status = CopyImage(micro, FrameOf(target, frame - 1, layout.pixels), frame);
     if (status != ST_SUCCESS) return status;
   }
-  if (layout.dropsFirstFrame) std::copy(work.begin() + layout.pixels, work.end(), out.begin());
+  return ST_SUCCESS;
+}
+
+// The frames that the caller receives, out of all that the data hold.
+template <class From, class To>
+void DeliverFrames(const AcquiredLayout& layout, std::span<const From> held, std::span<To> out) {
+  const auto first = static_cast<std::size_t>(layout.FirstReturnedFrame()) *
+                     static_cast<std::size_t>(layout.pixels);
+  // The 16-bit form keeps the low 16 bits of each value, as its copy does.
+  std::transform(held.begin() + static_cast<std::ptrdiff_t>(first),
+                 held.begin() + static_cast<std::ptrdiff_t>(first + out.size()), out.begin(),
+                 [](From value) { return static_cast<To>(value); });
+}
+
+// Copies the acquisition's frames into `out` (as long as the caller's array),
+// through the process's data filter. The 32-bit form is filtered as the
+// filter mode says; the 16-bit form only where its frames are summed, which
+// is done on their 32-bit values.
+template <class T>
+TarvoStatus CopyAcquiredFrames(Camera& camera, const AcquiredLayout& layout, std::span<T> out) {
+  Micro& micro = *camera.slot.micro;
+  const FilterSettings filter = camera.library.Filter().Get();
+  const bool filtered =
+      layout.sumsFrames || (std::is_same_v<T, std::int32_t> && filter.Mode != FilterMode::kNone);
+  const std::size_t held =
+      static_cast<std::size_t>(layout.frames) * static_cast<std::size_t>(layout.pixels);
+  if (!filtered && held == out.size()) return CopyHeldFrames(micro, layout, out);
+  if (!filtered) {
+    std::vector<T> work(held);
+    TarvoStatus status = CopyHeldFrames(micro, layout, std::span(work));
+    if (status == ST_SUCCESS) DeliverFrames(layout, std::span<const T>(work), out);
+    return status;
+  }
+  std::vector<std::int32_t> work(held);
+  TarvoStatus status = CopyHeldFrames(micro, layout, std::span(work));
+  if (status != ST_SUCCESS) return status;
+  FilterAcquiredData(work, layout.pixels, layout.frames, *camera.slot.settings, filter,
+                     layout.sumsFrames);
+  DeliverFrames(layout, std::span<const std::int32_t>(work), out);
   return ST_SUCCESS;
 }
 
@@ -178,20 +223,20 @@ extern "C" {
 
 TarvoStatus TARVO_CALL GetAcquiredData(int32_t* array, uint32_t size) {
   return WithAcquiredData(array, size, [&](Camera& camera, const AcquiredLayout& layout) {
-    return CopyAcquiredFrames(*camera.slot.micro, layout, std::span(array, size));
+    return CopyAcquiredFrames(camera, layout, std::span(array, size));
   });
 }
 
 TarvoStatus TARVO_CALL GetAcquiredData16(uint16_t* array, uint32_t size) {
   return WithAcquiredData(array, size, [&](Camera& camera, const AcquiredLayout& layout) {
-    return CopyAcquiredFrames(*camera.slot.micro, layout, std::span(array, size));
+    return CopyAcquiredFrames(camera, layout, std::span(array, size));
   });
 }
 
 TarvoStatus TARVO_CALL GetAcquiredFloatData(float* array, uint32_t size) {
   return WithAcquiredData(array, size, [&](Camera& camera, const AcquiredLayout& layout) {
     std::vector<std::int32_t> values(size);
-    TarvoStatus status = CopyAcquiredFrames(*camera.slot.micro, layout, std::span(values));
+    TarvoStatus status = CopyAcquiredFrames(camera, layout, std::span(values));
     if (status == ST_SUCCESS) ToFloat(camera, values, layout.pixels, array);
     return status;
   });

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "api/argument_checks.h"
+#include "api/camera_patterns.h"
 #include "api/camera_settings.h"
 #include "api/guard.h"
 #include "controller/micro.h"
@@ -93,13 +94,6 @@ TarvoStatus ChangeAcquisitionMode(Camera& camera, std::int32_t mode) {
   ApplyModeLimits(camera);
   return status;
 }
-
-// A head with the I2C sequencer takes a new exposure at once, by refitting
-// and recompiling its clock patterns and sending the changed head registers,
-// as long as nothing else waits to be sent. That needs the camera's compiled
-// program; a camera without one answers false, and the exposure then goes to
-// the head with the next preparation.
-bool RefitSequencerExposure(Camera&) { return false; }
 
 }  // namespace
 
@@ -201,6 +195,8 @@ TarvoStatus TARVO_CALL SetExposureTime(float time) {
     time = std::min(time, kLongestExposure);
     if (time == s.ExposureTime) return ST_SUCCESS;
     s.ExposureTime = time;
+    // A head with the I2C sequencer takes a new exposure at once when nothing
+    // else waits to be sent, by refitting its compiled program.
     const bool onlyExposureChanged = !camera.slot.settingsChanged.load();
     if (s.Vexa != 0 && onlyExposureChanged && RefitSequencerExposure(camera)) return ST_SUCCESS;
     MarkSettingsChanged(camera);

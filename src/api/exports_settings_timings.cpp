@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "api/camera_patterns.h"
 #include "api/camera_settings.h"
 #include "api/guard.h"
 #include "controller/micro.h"
@@ -15,9 +16,11 @@ using namespace tarvo;
 
 namespace {
 
+// A head with the I2C sequencer takes its times from its compiled program.
 TimingResults TimesOf(Camera& camera) {
   BuildReadoutAreas(camera);
-  AcqTimings timings(*camera.slot.settings);
+  SequencerProgramTiming program(PatternsOf(camera));
+  AcqTimings timings(*camera.slot.settings, &program);
   return timings.ComputeTimes();
 }
 
@@ -35,11 +38,6 @@ void FixRingCounts(Camera& camera) {
   s.AccumulationCycleTime = 0.0f;
   MarkSettingsChanged(camera);
 }
-
-// Compiles the settings into the head's sequencer program, without sending it,
-// so that the program's times are those of the settings. That needs the
-// camera's clock patterns; until it has them there is nothing to compile.
-void RunPatternTiming(Camera&) {}
 
 // Brings the controller's view of the settings up to date, as a start would.
 void PrepareForTiming(Camera& camera) {
@@ -65,8 +63,17 @@ TarvoStatus TARVO_CALL GetAcquisitionTimings(float* exposure, float* accumulate,
     const int mode = camera.slot.settings->AcqMode;
     if (mode == acq_mode::kFastKinetics) return ST_INVALID_MODE;
     if (acq_mode::IsRing(mode)) FixRingCounts(camera);
-    TimingResults times = TimesOf(camera);
+    // The model takes the settings as they are now and asks a sequencer
+    // head's program after the settings are compiled into it.
+    BuildReadoutAreas(camera);
+    SequencerProgramTiming program(PatternsOf(camera));
+    AcqTimings timings(*camera.slot.settings, &program);
     PrepareForTiming(camera);
+    // Settings that a sequencer head's clock patterns can't run have no times.
+    if (camera.slot.settings->Vexa != 0 && PatternsOf(camera).LastBuild != ProgramBuild::kBuilt) {
+      return ST_INVALID_MODE;
+    }
+    const TimingResults times = timings.ComputeTimes();
     *exposure = times[kExposureResult];
     *accumulate = times[kAccumulateCycleResult];
     *kinetic = times[kKineticCycleResult];

@@ -15,8 +15,12 @@
 #include <string>
 
 #include "api/camera_slot.h"
+#include "api/data_filters.h"
 #include "api/reference_frames.h"
 #include "device/camera_records.h"
+#include "imagefile/tiff_export.h"
+#include "patterns/pattern_store.h"
+#include "platform/clipboard.h"
 #include "tarvo.h"
 
 namespace tarvo {
@@ -67,6 +71,21 @@ class Library {
   // for the process; ShutDown forgets them.
   ReferenceFrames& Frames() { return frames_; }
 
+  // The data filter of the process, which every Initialize puts back to its
+  // defaults.
+  SharedFilterSettings& Filter() { return filter_; }
+
+  // The TIFF export's settings, one record for the process.
+  TiffExportSettings& TiffDefaults() { return tiffDefaults_; }
+
+  // The clock-pattern stores of the eight cameras (a head with the I2C
+  // sequencer compiles its programs into its camera's store).
+  PatternStores& PatternData() { return patternStores_; }
+
+  // The file through which SaveToClipBoard hands its bitmap to the clipboard.
+  const std::string& ClipboardBitmapPath() const { return clipboardBitmapPath_; }
+  void SetClipboardBitmapPath(std::string path) { clipboardBitmapPath_ = std::move(path); }
+
  private:
   std::atomic<bool> countsTaken_{false};
   std::atomic<std::int32_t> pciCount_{0};
@@ -76,6 +95,10 @@ class Library {
   std::array<std::atomic<std::uint32_t>, kMaxCameras> handles_{};
   std::string configFilePath_;
   ReferenceFrames frames_;
+  SharedFilterSettings filter_;
+  TiffExportSettings tiffDefaults_;
+  std::string clipboardBitmapPath_ = platform::DefaultClipboardBitmapPath();
+  PatternStores patternStores_;
   // Declared before the slots: a slot's controller refers to its record, so the
   // records must be destroyed last.
   std::array<CameraRecords, kMaxCameras> deviceRecords_;

@@ -203,6 +203,7 @@ TarvoStatus StartUpLocked(Library& library, std::int32_t index) {
                             slot.config.Cooler.ControllerLowest);
   if (status == ST_SUCCESS) status = micro.SetControllerMode(acq.Operation);
   if (status == ST_SUCCESS) slot.state.store(CameraState::kIdle);
+  library.Filter().Reset();
   return status;
 }
 

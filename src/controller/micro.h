@@ -41,6 +41,7 @@
 #include "device/device.h"
 #include "device/device_owner.h"
 #include "device/i2c_interface.h"
+#include "imagefile/image_data_set.h"
 #include "platform/event.h"
 #include "settings/acq_data.h"
 #include "settings/readout_area.h"
@@ -482,6 +483,57 @@ class Micro final : public DeviceOwner {
   TarvoStatus GetAllDMAData(std::span<std::int32_t> out, std::int32_t n);
   TarvoStatus GetImageAlt() const { return ST_SUCCESS; }  // copies nothing
 
+  // ---- Per-image processing ------------------------------------------------
+  // A chain that makes each image of a running acquisition a processed frame
+  // of a data set: oriented by FlipFlags, dud columns repaired, a raw copy
+  // kept, the background subtracted and the values converted by the data
+  // type (image_processing.h). Nothing in the library runs it: the data
+  // getters hand out the acquired counts and convert them themselves. A step
+  // whose data set is absent is left out; a frame that a data set lacks is
+  // not touched. Call with the API lock held (micro_processing.cpp).
+  struct ProcessingDataSets {
+    std::unique_ptr<TTarvoImage> Image;        // receives the processed frames
+    std::unique_ptr<TTarvoImage> Background;   // its frame 1 is subtracted
+    std::unique_ptr<TTarvoImage> Reference;    // its frame 1 is the reference
+    std::unique_ptr<TTarvoImage> Calibration;  // its frame 1 calibrates types 11 to 14
+    std::unique_ptr<TTarvoImage> Raw;          // receives each frame before the background goes
+    std::int32_t CalibrationPixels = 0;        // of Calibration's frame 1, used again and again
+    float CalibrationScale = 1.0f;
+    float ReferenceMean = 0.0f;  // of the reference's frame 1, from the last processing
+    // Host accumulation: the last frame as acquired, and the running sum.
+    std::vector<std::int32_t> AccumulationFrame;
+    std::vector<float> AccumulationSum;
+  };
+  ProcessingDataSets dataSets;
+  std::array<std::int32_t, 2> AuxValues{};  // stored by SetAuxValues, read by nothing
+
+  // While Acquiring: records the progress, and converts and processes every
+  // completed image not yet processed, in frame order (in the ring modes and
+  // when spooling only the newest, into frame 1). With host accumulation
+  // (Operation 99) every image goes to frame 1: spikes are rejected against
+  // the image before it, and frame 1 receives the sum of the processed
+  // images. An image whose accumulations are still running is converted
+  // scaled up to the whole accumulation (and so loses the whole background).
+  // After the last image of a series the device is stopped, Acquiring cleared
+  // and the host-accumulation buffers freed (a background acquisition's sum
+  // halved first); no client window is kept, so none is told.
+  void ProcessNewImages(std::uint32_t imagesDone, std::uint32_t accumulationsDone);
+  // Frame `frame` (from 0) of the acquisition buffer, or in modes 0, 5 and 7
+  // the newest ring slot, as floats into frame frame + 1 of the image data set
+  // (frame 1 when AccumulateSingleFrame), oriented; with `scale` times
+  // NumberAccumulations / the accumulations done.
+  void CopyImageToDataSet(std::int32_t frame, bool scale);
+  // Processes frame frame + 1 of the image data set (frame 1 when
+  // AccumulateSingleFrame): dud columns, then, unless the data type is 0, 1
+  // or 20, the raw copy, the background (with `partial`, scaled to the
+  // accumulations done), the reference mean and the data type.
+  void ProcessImageData(std::int32_t frame, bool partial);
+  // One image of PixelsPerImage acquired words, processed as
+  // ProcessImageData does without a partial background, becomes the bits of
+  // floats in place. Data types 0 and 1 keep the counts as floats.
+  void ConvertFrameInPlace(std::span<std::uint32_t> buffer);
+  void SetAuxValues(std::int32_t a, std::int32_t b) { AuxValues = {a, b}; }
+
   // ---- Forwarded to the device ---------------------------------------------
   void LoadUsbFirmware(const std::string& fileName, const std::string& directory);
   bool IsFirmwareRunning(std::int32_t arg);
@@ -608,6 +660,15 @@ class Micro final : public DeviceOwner {
   bool StillInRing(const ImageLocation& where);
   template <class Pixel>
   TarvoStatus CopyImageOut(std::span<Pixel> out, std::int32_t n);
+
+  // The per-image processing (micro_processing.cpp).
+  std::int32_t ProcessedPixels() const;
+  std::vector<std::uint32_t> AcquiredWords(std::int32_t frame) const;
+  void ConvertIntoDataSet(std::span<const std::uint32_t> words, std::int32_t frame, float scale);
+  void ApplyCorrections(std::span<float> values, float backgroundScale);
+  void ProcessOneImage(std::int32_t frame, bool partial);
+  void AccumulateOnHost(std::int32_t frame);
+  void FinishProcessing();
 
   // Frees this camera's compiled clock patterns, which the pattern compiler
   // keeps. The library compiles no patterns yet, so there is nothing to free.

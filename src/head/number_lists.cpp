@@ -156,9 +156,4 @@ std::vector<std::int64_t> ReadCommaIntegerList(std::string_view text, std::size_
   return ReadCommaList<std::int64_t>(text, count, integer);
 }
 
-std::int32_t LeadingInteger(std::string_view text) {
-  Scanner scanner(text);
-  return static_cast<std::int32_t>(scanner.Integer().value_or(0));
-}
-
 }  // namespace tarvo

@@ -25,7 +25,9 @@ std::vector<std::int64_t> ReadIntegerList(std::string_view text, std::size_t cou
 std::vector<double> ReadCommaRealList(std::string_view text, std::size_t count);
 std::vector<std::int64_t> ReadCommaIntegerList(std::string_view text, std::size_t count);
 
-// The leading integer of a text (blanks and a sign allowed), 0 when there is none.
+// The leading integer of a text (blanks and a sign allowed), 0 when there is none;
+// beyond 32 bits it saturates. One function with the pattern-file readers, which
+// define it (patterns/pattern_text.h).
 std::int32_t LeadingInteger(std::string_view text);
 
 }  // namespace tarvo

@@ -57,7 +57,7 @@ void TTarvoImage::ComputeLayout() {
   std::uint64_t length = 0;
   for (const SubImage& area : subImages_) {
     subImageOffsets_.push_back(static_cast<std::uint32_t>(std::min(length, kMaxLength)));
-    length += static_cast<std::uint64_t>(PixelCount(area));
+    length += static_cast<std::uint64_t>(WholeBinPixelCount(area));
   }
   if (length > kMaxLength) throw DataSetAllocationError(length * sizeof(float));
   imageLength_ = static_cast<std::uint32_t>(length);
@@ -202,7 +202,7 @@ void TTarvoImage::ReleaseFrame(std::int32_t n) const {
 std::optional<std::pair<std::size_t, std::size_t>> TTarvoImage::SubImagePart(std::int32_t s) const {
   const auto index = static_cast<std::size_t>(s - 1);
   const std::uint64_t first = subImageOffsets_[index];
-  const auto count = static_cast<std::uint64_t>(PixelCount(subImages_[index]));
+  const auto count = static_cast<std::uint64_t>(WholeBinPixelCount(subImages_[index]));
   // A store loaded with another frame length may be shorter than the layout.
   if (first + count > imageLength_) return std::nullopt;
   return std::make_pair(static_cast<std::size_t>(first), static_cast<std::size_t>(count));

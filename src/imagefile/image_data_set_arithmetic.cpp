@@ -73,7 +73,7 @@ std::span<float> PartOf(const TTarvoImage& image, std::span<float> frame, std::i
                         std::int32_t r) {
   if (s == 0) return frame;
   const SubImage& area = image.GetSubImage(s);
-  const auto count = static_cast<std::size_t>(PixelCount(area));
+  const auto count = static_cast<std::size_t>(WholeBinPixelCount(area));
   const std::size_t offset = image.GetSubImageOffset(s);
   if (offset + count > frame.size()) return {};
   std::span<float> part = frame.subspan(offset, count);

@@ -31,7 +31,7 @@ Extreme SearchSubImage(std::span<const float> frame, std::size_t offset, const S
   const std::int32_t right = std::min(region.Right, own.Right);
   const std::int32_t bottom = std::max(region.Bottom, own.Bottom);
   const std::int32_t top = std::min(region.Top, own.Top);
-  if (left > right || bottom > top || PixelCount(area) == 0) return best;
+  if (left > right || bottom > top || WholeBinPixelCount(area) == 0) return best;
   const std::int32_t firstX = left - (left - area.Left) % area.HBin;
   const std::int32_t firstY = bottom - (bottom - area.Bottom) % area.VBin;
   for (std::int64_t y = firstY; y <= top && HoldsRow(area, static_cast<std::int32_t>(y));

@@ -188,7 +188,7 @@ void SpikeFilter(std::span<std::int32_t> data, const SpikeFilterLayout& layout,
   for (std::size_t f = 0; f < static_cast<std::size_t>(layout.Frames); ++f) {
     std::size_t offset = 0;
     for (const SubImage& area : layout.Areas) {
-      const auto count = static_cast<std::size_t>(PixelCount(area));
+      const auto count = static_cast<std::size_t>(WholeBinPixelCount(area));
       if (offset + count > frameSize) break;
       const std::size_t start = f * frameSize + offset;
       const AreaView view{data.subspan(start, count),

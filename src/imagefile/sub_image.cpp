@@ -20,7 +20,7 @@ std::int32_t BinnedRows(const SubImage& area) {
   return WholeBins(area.Bottom, area.Top, area.VBin);
 }
 
-std::int64_t PixelCount(const SubImage& area) {
+std::int64_t WholeBinPixelCount(const SubImage& area) {
   return std::int64_t{PixelsPerRow(area)} * BinnedRows(area);
 }
 

@@ -34,8 +34,9 @@ std::int32_t PixelsPerRow(const SubImage& area);
 // Binned rows; 0 for a binning below 1 or an empty area.
 std::int32_t BinnedRows(const SubImage& area);
 
-// PixelsPerRow x BinnedRows.
-std::int64_t PixelCount(const SubImage& area);
+// PixelsPerRow x BinnedRows. The read-out's own count (readout_areas.h)
+// truncates the whole product instead, so it may be larger by a partial bin.
+std::int64_t WholeBinPixelCount(const SubImage& area);
 
 // Whether detector column x (row y) lies in one of the area's whole bins.
 bool HoldsColumn(const SubImage& area, std::int32_t x);

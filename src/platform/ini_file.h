@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tarvo::platform {
 
@@ -36,6 +37,10 @@ std::string ReadIniString(std::string_view section, std::string_view key,
 // wrap.
 std::int32_t ReadIniInt(std::string_view section, std::string_view key, std::int32_t defaultValue,
                         const std::string& path);
+
+// The names of the file's sections in the order they appear; none when the
+// file is missing.
+std::vector<std::string> ReadIniSectionNames(const std::string& path);
 
 // Writes [section] key=value, creating the file and the section as needed.
 // Answers false when the file could not be written.

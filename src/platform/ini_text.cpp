@@ -196,6 +196,14 @@ std::string WithValue(std::string_view text, std::string_view section, std::stri
   return WithKeyAdded(std::move(lines), *range, key, value);
 }
 
+std::vector<std::string> SectionNames(std::string_view text) {
+  std::vector<std::string> names;
+  for (const Line& line : SplitLines(text)) {
+    if (std::optional<std::string_view> name = SectionName(line.content)) names.emplace_back(*name);
+  }
+  return names;
+}
+
 std::int32_t ParseInt(std::string_view value) {
   value = TrimLeadingBlanks(value);
   bool negative = false;

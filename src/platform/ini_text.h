@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tarvo::platform::ini {
 
@@ -22,6 +23,9 @@ std::optional<std::string> FindValue(std::string_view text, std::string_view sec
 // (CR LF when the file has none).
 std::string WithValue(std::string_view text, std::string_view section, std::string_view key,
                       std::string_view value);
+
+// The names of the text's sections, in order.
+std::vector<std::string> SectionNames(std::string_view text);
 
 // The integer that the system's integer reader takes from a value.
 std::int32_t ParseInt(std::string_view value);

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <mutex>
 #include <optional>
+#include <sstream>
 #include <system_error>
 
 #include "platform/ini_text.h"
@@ -26,9 +27,10 @@ std::mutex& IniLock() {
 std::optional<std::string> ReadWholeFile(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
   if (!file) return std::nullopt;
-  std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  std::ostringstream text;
+  text << file.rdbuf();
   if (file.bad()) return std::nullopt;
-  return text;
+  return std::move(text).str();
 }
 
 // Writes beside the file and renames, so the file is either the old one or
@@ -75,6 +77,12 @@ std::int32_t ReadIniInt(std::string_view section, std::string_view key, std::int
   std::optional<std::string> value = LookUp(section, key, path);
   if (!value || value->empty()) return defaultValue;
   return ini::ParseInt(*value);
+}
+
+std::vector<std::string> ReadIniSectionNames(const std::string& path) {
+  std::optional<std::string> text = ReadWholeFile(NativePath(path));
+  if (!text) return {};
+  return ini::SectionNames(*text);
 }
 
 bool WriteIniString(std::string_view section, std::string_view key, std::string_view value,

@@ -26,6 +26,21 @@ std::int32_t ReadIniInt(std::string_view section, std::string_view key, std::int
   return static_cast<std::int32_t>(value);
 }
 
+std::vector<std::string> ReadIniSectionNames(const std::string& path) {
+  // The system's list: names each ending in a zero, then one more zero.
+  std::string buffer(65536, '\0');
+  const DWORD length = GetPrivateProfileSectionNamesA(
+      buffer.data(), static_cast<DWORD>(buffer.size()), path.c_str());
+  std::vector<std::string> names;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < length; ++i) {
+    if (buffer[i] != '\0') continue;
+    names.emplace_back(buffer, start, i - start);
+    start = i + 1;
+  }
+  return names;
+}
+
 bool WriteIniString(std::string_view section, std::string_view key, std::string_view value,
                     const std::string& path) {
   return WritePrivateProfileStringA(std::string(section).c_str(), std::string(key).c_str(),

@@ -1,0 +1,54 @@
+#include "api/save_bitmaps.h"
+
+#include <optional>
+#include <vector>
+
+#include "api/save_common.h"
+#include "platform/clipboard.h"
+
+namespace tarvo {
+
+Palette PaletteOrGrey(const char* path) {
+  if (path == nullptr) return GreyPalette();
+  return ReadPaletteFile(path).value_or(GreyPalette());
+}
+
+TarvoStatus WriteFrameBitmap(const char* path, const BitmapFrames& frames, std::int32_t k,
+                             const BitmapScale& scale, const Palette& palette) {
+  if (path == nullptr) return ST_ARG1_INVALID;
+  const std::optional<std::vector<std::uint8_t>> bytes =
+      EncodeFrameBitmap(frames, k, scale, palette);
+  if (!bytes) return ST_ERROR;
+  return WriteFile(path, [&](std::ostream& out) {
+    out.write(reinterpret_cast<const char*>(bytes->data()),
+              static_cast<std::streamsize>(bytes->size()));
+  });
+}
+
+TarvoStatus WriteBitmapFiles(const char* path, const BitmapFrames& frames, BitmapLimits limits,
+                             const Palette& palette) {
+  if (path == nullptr) return ST_ARG1_INVALID;
+  const BitmapScale scale(ResolveLimits(limits, frames));
+  for (std::int32_t k = 0; k < frames.frames; ++k) {
+    const std::string name = BitmapFrameFileName(path, k, frames.frames);
+    if (TarvoStatus status = WriteFrameBitmap(name.c_str(), frames, k, scale, palette);
+        status != ST_SUCCESS) {
+      return status;
+    }
+  }
+  return ST_SUCCESS;
+}
+
+TarvoStatus CopyBitmapToClipboard(const BitmapFrames& frames, const Palette& palette,
+                                  const std::string& bitmapPath) {
+  std::optional<platform::Clipboard> clipboard = platform::Clipboard::Open();
+  if (!clipboard) return ST_ERROR;
+  const BitmapScale scale(ResolveLimits(BitmapLimits{}, frames));
+  if (TarvoStatus status = WriteFrameBitmap(bitmapPath.c_str(), frames, 0, scale, palette);
+      status != ST_SUCCESS) {
+    return status;
+  }
+  return clipboard->SetBitmapFromFile(bitmapPath) ? ST_SUCCESS : ST_ERROR;
+}
+
+}  // namespace tarvo
