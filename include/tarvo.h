@@ -298,6 +298,10 @@ TARVO_API TarvoStatus TARVO_CALL SetPhotonCountingThreshold(int32_t min, int32_t
  * IsPreAmpGainAvailable(channel, amplifier, speed index, gain, status out):
  *   status 1 when the head is calibrated for that gain at that speed.
  * SetFanMode: 0 full, 1 low, 2 off; answers the status of the head's write.
+ * SetEMCCDGain(gain): 0 .. 2^(bits of the head's EM converter) - 1; an opened
+ *   camera, idle (USB camera types 4, 6, 8 and 10 also while acquiring). The
+ *   head's calibration, when it has one, turns the gain into the converter's
+ *   code; the answer is the status of the code's write to the head.
  * GetRegisterDump, SetRegisterDump (any state): the register dump switch.
  */
 TARVO_API TarvoStatus TARVO_CALL GetNumberHorizontalSpeeds(int32_t* number);
@@ -333,6 +337,7 @@ TARVO_API TarvoStatus TARVO_CALL IsPreAmpGainAvailable(int32_t channel, int32_t 
 TARVO_API TarvoStatus TARVO_CALL GetPreAmpGain(int32_t index, float* gain);
 TARVO_API TarvoStatus TARVO_CALL SetPreAmpGain(int32_t index);
 TARVO_API TarvoStatus TARVO_CALL SetFanMode(int32_t mode);
+TARVO_API TarvoStatus TARVO_CALL SetEMCCDGain(int32_t gain);
 TARVO_API TarvoStatus TARVO_CALL GetRegisterDump(int32_t* mode);
 TARVO_API TarvoStatus TARVO_CALL SetRegisterDump(int32_t mode);
 
@@ -602,6 +607,27 @@ TARVO_API TarvoStatus TARVO_CALL SaveAsTiff(const char* path, const char* palett
 TARVO_API TarvoStatus TARVO_CALL SaveAsBmp(const char* path, const char* palette, int32_t lower,
                                            int32_t upper);
 TARVO_API TarvoStatus TARVO_CALL SaveToClipBoard(const char* palette);
+
+/* ---- The head record ---------------------------------------------------------
+ * A head with the I2C sequencer carries its own description (sensor, speeds,
+ * calibration, clock-pattern files) in an EEPROM; these move it between the
+ * head and an INI file of the detector configuration's form. Both apply the
+ * record to the camera's settings, so the next preparation programs the head
+ * again; both answer ST_NOT_INITIALIZED for a camera never opened and
+ * ST_ACQUIRING while it acquires.
+ * SaveEEPROMToFile(path): reads the head's record and writes its INI form.
+ *   ST_NOT_AVAILABLE for a head without the sequencer, ST_NOT_INITIALIZED when
+ *   the record can't be read from the head, ST_ARG1_INVALID when the file
+ *   can't be written whole.
+ * LoadEEPROM(path): a service operation, allowed only while key Debug of
+ *   section "System" of detector.ini is not 0 (else ST_ERROR, nothing done).
+ *   Writes the file's record into the head's EEPROM; what the file has no keys
+ *   for keeps the head's values. A bare file name is taken from the current
+ *   directory. ST_LOAD_FAILED when the file can't be read or the EEPROM not
+ *   written (which leaves it write-protected).
+ */
+TARVO_API TarvoStatus TARVO_CALL SaveEEPROMToFile(const char* path);
+TARVO_API TarvoStatus TARVO_CALL LoadEEPROM(const char* path);
 
 #ifdef __cplusplus
 }

@@ -103,6 +103,8 @@ class AcquisitionEngine {
 
   // The card's thread.
   void Run(AcquisitionPlan plan);
+  // ... on a sequencer head (acquisition_on_head.cpp).
+  void RunOnHead(AcquisitionPlan plan);
   bool WaitUntilReleased(std::uint32_t image);
   bool Pause(double seconds);
   bool Deliver(const ReadOut& readout);

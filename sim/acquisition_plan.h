@@ -72,12 +72,17 @@ constexpr std::uint32_t kRunTillAbort = 0x7FFFFFFF;
 
 enum class Scene { kLines, kRamp };
 
+class HeadSlot;
+
 struct AcquisitionPlan {
   FrameGeometry geometry;
   AcquisitionBlock block{};
   RowTable table;
   Scene scene = Scene::kLines;
   std::uint32_t seed = 1;  // of the noise of the lines scene
+  // A sequencer head, whose program makes the pixels; null: the card forms them
+  // through the row table.
+  HeadSlot* head = nullptr;
 };
 
 }  // namespace tarvo::sim

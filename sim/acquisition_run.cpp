@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <utility>
 
 #include "acquisition_engine.h"
 #include "frame_timing.h"
@@ -60,6 +61,10 @@ void AddInto(std::vector<std::uint32_t>& sum, const std::vector<std::uint32_t>& 
 }  // namespace
 
 void AcquisitionEngine::Run(AcquisitionPlan plan) {
+  if (plan.head != nullptr) {
+    RunOnHead(std::move(plan));
+    return;
+  }
   const FrameTiming timing = TimingOf(plan);
   const std::uint32_t images = plan.block[block::kImages];
   const std::uint32_t accumulations =

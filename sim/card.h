@@ -51,6 +51,7 @@ class Card {
   void UnmapDma();
 
   AcquisitionEngine& acquisition() { return acquisition_; }
+  HeadSlot& head() { return head_; }
   void SetDriverControllerMode(std::uint32_t mode) { driver_controller_mode_ = mode; }
   void SetTriggerMode(std::uint32_t mode) { trigger_mode_ = mode; }
 
@@ -82,6 +83,7 @@ class Card {
   void WriteDoorbell(std::uint32_t value);
 
   std::string profile_;
+  HeadSlot head_;                  // before the program, whose I2C bus reaches it
   AcquisitionEngine acquisition_;  // before the program, which starts and stops it
   CardProgram program_;
   MailboxLink link_{program_};

@@ -49,7 +49,9 @@ Response CardProgram::StartAcquisition(const CommandWords& command) {
   if (!ready || !acquisition_.IsDmaPair(command[1], command[2])) {
     return Refuse(command[0], refusal::kBadSetUp);
   }
-  acquisition_.StartCard({*geometry, *acquisition_block_, *row_table_}, {command[1], command[2]});
+  AcquisitionPlan plan{*geometry, *acquisition_block_, *row_table_};
+  if (head_.Present()) plan.head = &head_;
+  acquisition_.StartCard(std::move(plan), {command[1], command[2]});
   return Answer(Accept(command[0]));
 }
 

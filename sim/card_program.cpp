@@ -8,6 +8,10 @@ namespace tarvo::sim {
 namespace {
 
 constexpr std::uint32_t kParameterBlockBytes = 24;
+// I2C device addresses have seven bits; a burst read moves at most the USB image
+// of the largest head record.
+constexpr std::uint32_t kLastI2CAddress = 0x7F;
+constexpr std::uint32_t kLongestI2CRead = 16 * 255;
 
 // Text words arrive with the first byte of each whole word in its most significant
 // position; a final partial word arrives as stored, its first byte lowest.
@@ -106,7 +110,7 @@ Response CardProgram::Dispatch(const CommandWords& command, std::span<const std:
     case cmd::kI2CBurstWrite:
     case cmd::kI2CBurstRead:
     case cmd::kI2CReset:
-      return I2CTransfer(command);
+      return I2CTransfer(command, data);
     default:
       return Refuse(code, refusal::kNotAvailable);
   }
@@ -183,15 +187,54 @@ Response CardProgram::StoreParameterBlock(const CommandWords& command,
   return Answer(Accept(command[0]));
 }
 
-// The card's I2C bus carries no chips: every transfer goes unacknowledged. A burst
-// write first confirms that its bytes arrived, then reports the bus's answer.
-Response CardProgram::I2CTransfer(const CommandWords& command) {
-  std::uint32_t code = command[0];
+// The card's I2C bus carries the head's chips, when its profile has a head; a
+// transfer that no chip acknowledges is refused. A burst write first confirms
+// that its bytes arrived, then reports the bus's answer.
+Response CardProgram::I2CTransfer(const CommandWords& command,
+                                  std::span<const std::uint32_t> data) {
+  const std::uint32_t code = command[0];
   if (code == cmd::kI2CReset) return Answer(Accept(code));
-  if (code == cmd::kI2CBurstWrite) {
-    return {{Accept(code), {code, refusal::kNoAcknowledge, 0}}, {}};
+  const auto device = static_cast<std::uint8_t>(command[1]);
+  const auto byte = [](std::uint32_t word) { return static_cast<std::uint8_t>(word); };
+  // Whether a chip of the head took the transfer; nothing answers an address
+  // beyond seven bits.
+  const auto on_bus = [&](auto&& transfer) {
+    return command[1] <= kLastI2CAddress &&
+           head_.With([&](SimHead* head) { return head != nullptr && transfer(*head); });
+  };
+  switch (code) {
+    case cmd::kI2CWrite: {
+      const bool acknowledged = on_bus(
+          [&](SimHead& head) { return head.Write(device, byte(command[2]), byte(command[3])); });
+      return acknowledged ? Answer(Accept(code)) : Refuse(code, refusal::kNoAcknowledge);
+    }
+    case cmd::kI2CRead: {
+      std::uint8_t value = 0;
+      const bool acknowledged = on_bus([&](SimHead& head) {
+        const std::optional<std::uint8_t> read = head.Read(device, byte(command[2]));
+        value = read.value_or(0);
+        return read.has_value();
+      });
+      return acknowledged ? Answer(Accept(code, value)) : Refuse(code, refusal::kNoAcknowledge);
+    }
+    case cmd::kI2CBurstWrite: {
+      std::vector<std::uint8_t> bytes(data.size());
+      std::transform(data.begin(), data.end(), bytes.begin(), byte);
+      const bool acknowledged =
+          on_bus([&](SimHead& head) { return head.BurstWrite(device, bytes); });
+      const ReplyWords bus =
+          acknowledged ? Accept(code) : ReplyWords{code, refusal::kNoAcknowledge, 0};
+      return {{Accept(code), bus}, {}};
+    }
+    default: {  // burst read
+      if (command[2] > kLongestI2CRead) return Refuse(code, refusal::kNoAcknowledge);
+      std::vector<std::uint8_t> bytes(command[2]);
+      const bool acknowledged =
+          on_bus([&](SimHead& head) { return head.BurstRead(device, bytes); });
+      if (!acknowledged) return Refuse(code, refusal::kNoAcknowledge);
+      return {{Accept(code)}, std::vector<std::uint32_t>(bytes.begin(), bytes.end())};
+    }
   }
-  return Refuse(code, refusal::kNoAcknowledge);
 }
 
 void CardProgram::Restart() {

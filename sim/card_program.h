@@ -15,6 +15,7 @@
 
 #include "acquisition_engine.h"
 #include "acquisition_plan.h"
+#include "head_slot.h"
 #include "host_commands.h"
 #include "sim_control.h"
 #include "standin_format.h"
@@ -41,10 +42,10 @@ struct Response {
 
 class CardProgram {
  public:
-  // `acquisition` runs the acquisitions that the program starts; it must outlive
-  // the program.
-  CardProgram(const TarvoSimCardOptions& options, AcquisitionEngine& acquisition)
-      : options_(options), acquisition_(acquisition) {}
+  // `acquisition` runs the acquisitions that the program starts and `head` is
+  // what the card's I2C bus reaches; both must outlive the program.
+  CardProgram(const TarvoSimCardOptions& options, AcquisitionEngine& acquisition, HeadSlot& head)
+      : options_(options), acquisition_(acquisition), head_(head) {}
 
   // Carries out one command. `checksum_ok` tells whether its data block (if it has
   // one) arrived with the right checksum.
@@ -78,7 +79,7 @@ class CardProgram {
   Response SetCooler(const CommandWords& command);
   Response ReadCooler();
   Response StoreParameterBlock(const CommandWords& command, std::span<const std::uint32_t> data);
-  Response I2CTransfer(const CommandWords& command);
+  Response I2CTransfer(const CommandWords& command, std::span<const std::uint32_t> data);
   // Single settings (card_settings.cpp).
   Response AuxPort(const CommandWords& command);
   Response StoreShutterWord(const CommandWords& command);
@@ -111,6 +112,7 @@ class CardProgram {
   std::array<std::uint32_t, 2> pci_mode_{};
 
   AcquisitionEngine& acquisition_;
+  HeadSlot& head_;
   std::optional<AcquisitionBlock> acquisition_block_;
   std::vector<std::uint32_t> row_table_words_;  // as received
   std::optional<RowTable> row_table_;           // when well formed

@@ -4,6 +4,7 @@
 #include "profiles.h"
 #include "sim_control.h"
 #include "standin_files.h"
+#include "usb_config.h"
 
 extern "C" {
 
@@ -16,10 +17,12 @@ int tarvo_sim_write_config(const char* profile, const char* directory,
                            const TarvoSimConfigOptions* options) {
   if (profile == nullptr || directory == nullptr) return 0;
   const tarvo::sim::Profile* found = tarvo::sim::FindProfile(profile);
-  if (found == nullptr) return 0;
   TarvoSimConfigOptions chosen;
   tarvo_sim_default_config_options(&chosen);
   if (options != nullptr) chosen = *options;
+  if (found == nullptr) {
+    return tarvo::sim::usb::WriteUsbConfigDirectory(profile, directory, chosen) ? 1 : 0;
+  }
   return tarvo::sim::WriteConfigDirectory(*found, directory, chosen) ? 1 : 0;
 }
 

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "profile_heads.h"
 #include "standin_files.h"
 
 namespace tarvo::sim {
@@ -16,11 +17,49 @@ bool WriteFile(const std::filesystem::path& path, const void* bytes, std::size_t
   return static_cast<bool>(file.flush());
 }
 
+// A head with the I2C sequencer: the file names the head and its controller
+// program; the head record in the head's EEPROM describes the rest, and the
+// geometry here is the record's.
+std::string SequencerHeadIni(const SimHeadRecord& r, bool try_dir) {
+  const std::string model =
+      r.model_type + r.model_number + (r.model_suffix.size() > 1 ? "_" + r.model_suffix : "");
+  return fmt::format(
+      "[System]\n"
+      "Operation=4\n"
+      "Head={0}\n"
+      "TryDir={1}\n"
+      "\n"
+      "[{0}]\n"
+      "Pixel={2:g} x {3:g}\n"
+      "Format={4}x{5}\n"
+      "DummyPixels={6},{7},{8},{9}\n"
+      "PhotonCountingCCD=1\n"
+      "EMCCDRegisterSize={10}\n"
+      "FTStorageRows={11}\n"
+      "NoDarkColumnsLeft={7}\n"
+      "NoDarkColumnsRight={6}\n"
+      "NoDarkRowsTop={8}\n"
+      "NoDarkRowsBottom={9}\n"
+      "Vexa=1\n"
+      "CodeFile=vexa.cof\n"
+      "FlexFile=vexa.rbf\n"
+      "Cooling=Vacuum\n"
+      "\n"
+      "[Cooling]\n"
+      "Vacuum=20,-100,28,-100\n",
+      model, try_dir ? 1 : 0, r.pixel_width, r.pixel_height, r.format_width, r.format_height,
+      r.dark_columns_right, r.dark_columns_left, r.dark_rows_top, r.dark_rows_bottom, r.em_register,
+      r.storage_rows);
+}
+
 }  // namespace
 
 // A head without the I2C sequencer, read out at 16 us per pixel (speeds 1, 2, 16 and
 // 32 us), shifted at 16 us per row, with eight dummy columns on either side.
 std::string DetectorIni(const Profile& profile, bool try_dir) {
+  if (std::optional<ProfileHead> head = FindProfileHead(profile.name)) {
+    return SequencerHeadIni(head->record, try_dir);
+  }
   return fmt::format(
       "[System]\n"
       "Operation=4\n"

@@ -25,6 +25,15 @@ constexpr std::array kProfiles = {
         "KMX-20",
         1024,
         256},
+    // Its head carries the sequencer, the EM register and the head record; the
+    // head section is named by the model the record gives.
+    Profile{
+        "pci-em",
+        {0, {HardwareWord(1, 2), HardwareWord(0, 0)}, kDriverVersion, 48 * kMiB, kBuiltinFirmware},
+        "SIMEM512",
+        "",
+        512,
+        512},
 };
 
 }  // namespace

@@ -211,6 +211,69 @@ int tarvo_sim_acquisition_state(int card, TarvoSimAcquisitionState* state);
  * may be null when `capacity` is 0). Answers 0 for none or no such card. */
 uint32_t tarvo_sim_row_table(int card, uint32_t* words, uint32_t capacity);
 
+/* ---- Sequencer heads -------------------------------------------------------------- */
+
+/* A card of a profile with a sequencer head (pci-em) carries the head's chips on
+ * its I2C bus (host commands 27 to 31): the head logic at 0x70 with the clock
+ * sequencer, the head record EEPROM (eight chips at 0x50..0x57, or one at 0x51
+ * with two-byte addresses; writes need register 0xFB of 0x70 at 1), converters at
+ * 0x0C and 0x0D (three-byte commands), 0x2C and 0x2E, and the cooler at 0x4C
+ * (register 0x40). Its acquisitions take their pixels from the program that was
+ * downloaded to the head, as many per read-out as the row-event table reads; a
+ * program that makes fewer leaves the acquisition waiting. In fast kinetics the
+ * light falls on the bottom rows of the image area only: as many as the block's
+ * exposed rows, counted from 1. Other cards answer 0 to the functions below. */
+
+enum TarvoSimEepromForm {
+  TARVO_SIM_EEPROM_EIGHT_BLOCKS = 0,
+  TARVO_SIM_EEPROM_TWO_BYTE_ADDRESS = 1
+};
+
+enum TarvoSimEepromContents {
+  TARVO_SIM_EEPROM_RECORD = 0, /* the profile's head record */
+  TARVO_SIM_EEPROM_ERASED = 1, /* every byte 0xFF */
+  TARVO_SIM_EEPROM_GARBAGE = 2 /* bytes that hold no record */
+};
+
+typedef struct TarvoSimHeadOptions {
+  int32_t eeprom_form;     /* TarvoSimEepromForm */
+  int32_t eeprom_contents; /* TarvoSimEepromContents */
+  int32_t record_version;  /* the layout version the record is written in */
+  int32_t engine_version;  /* the record's head engine version; -1: the profile's */
+  int32_t width, height;   /* the sensor's image columns and rows; 0: the profile's */
+} TarvoSimHeadOptions;
+
+/* Fills `options` with those of the head a card comes with: eight blocks, the
+ * record in version 12, the profile's engine version and sensor. A smaller
+ * sensor reads out faster; its record tells the library its size. */
+void tarvo_sim_default_head_options(TarvoSimHeadOptions* options);
+
+/* Swaps the card's head for a new one built with these options (a fresh head:
+ * nothing loaded, every register 0). */
+int tarvo_sim_set_head(int card, const TarvoSimHeadOptions* options);
+
+/* While on, no chip of the head acknowledges a transfer. */
+int tarvo_sim_set_head_no_acknowledge(int card, int on);
+
+typedef struct TarvoSimHeadState {
+  uint8_t registers[256];       /* of the head logic (0x70), as last written */
+  int32_t sequencer_running;    /* a loaded program runs and has not ended */
+  uint32_t block_downloads;     /* programs that arrived whole as one block */
+  uint32_t word_commits;        /* pattern words committed one by one */
+  uint32_t instruction_commits; /* instructions committed one by one */
+  uint32_t cooler_code;         /* register 0x40 of the cooler as last written */
+} TarvoSimHeadState;
+
+int tarvo_sim_head_state(int card, TarvoSimHeadState* state);
+
+/* The head record EEPROM's bytes (2048): answers their number and copies at most
+ * `capacity` of them; 0 for a card without a head. */
+uint32_t tarvo_sim_head_eeprom(int card, uint8_t* bytes, uint32_t capacity);
+
+/* The {high, low} last sent to channel `select` of converter `device` (0x0C or
+ * 0x0D); answers 0 when nothing was sent there. */
+int tarvo_sim_head_converter(int card, uint32_t device, uint32_t select, uint8_t value[2]);
+
 /* ---- Configuration directory ---------------------------------------------------- */
 
 typedef struct TarvoSimConfigOptions {

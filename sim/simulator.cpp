@@ -13,6 +13,7 @@
 #include "control_calls.h"
 #include "driver_codes.h"
 #include "profiles.h"
+#include "usb_profiles.h"
 
 namespace tarvo::sim {
 namespace {
@@ -79,7 +80,12 @@ void Simulator::ReadEnvironmentOnce() {
   if (environment_read_) return;
   environment_read_ = true;
   const char* profiles = std::getenv(kProfilesVariable);
-  if (profiles != nullptr && !AttachLocked(profiles)) {
+  // The usb-* names are the USB library's cameras.
+  std::string pci;
+  for (std::string_view name : SplitList(profiles == nullptr ? "" : profiles)) {
+    if (!usb::IsUsbProfileName(name)) pci += std::string(name) + ",";
+  }
+  if (profiles != nullptr && !AttachLocked(pci)) {
     fmt::print(stderr, "libqeltr: {} names an unknown profile: {}\n", kProfilesVariable, profiles);
   }
 }

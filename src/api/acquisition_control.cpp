@@ -10,6 +10,7 @@
 #include "api/data_filters.h"
 #include "api/float_conversion.h"
 #include "api/guard.h"
+#include "api/sequencer_head.h"
 #include "controller/micro.h"
 #include "patterns/pattern_store.h"
 #include "settings/acq_data.h"
@@ -101,10 +102,17 @@ TarvoStatus CheckAndDerive(Camera& camera, bool& refused) {
   status = StorePixelCount(camera);
   if (status == ST_SUCCESS) status = CheckFrameSizes(camera);
   // A head with the I2C sequencer is sent its changed settings here; one whose
-  // program could not be built for these settings starts nothing.
-  if (status == ST_SUCCESS && camera.slot.settings->Vexa != 0 &&
-      PatternsOf(camera).LastBuild != ProgramBuild::kBuilt) {
-    status = ST_INVALID_MODE;
+  // program could not be built for these settings, or would leave the device
+  // waiting for frames it never makes, starts nothing.
+  const AcqData& acq = *camera.slot.settings;
+  if (status == ST_SUCCESS && acq.Vexa != 0) {
+    if (!SequencerFramesFit(acq)) {
+      status = ST_INVALID_MODE;
+    } else if (camera.slot.settingsChanged.load()) {
+      status = ApplySequencerSettings(camera);
+    } else if (PatternsOf(camera).LastBuild != ProgramBuild::kBuilt) {
+      status = ST_INVALID_MODE;
+    }
   }
   if (status == ST_SUCCESS) camera.slot.settingsChanged.store(false);
   return status;

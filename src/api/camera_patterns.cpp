@@ -5,6 +5,7 @@
 
 #include <fmt/printf.h>
 
+#include "controller/micro.h"
 #include "patterns/count_fitting.h"
 #include "patterns/section_selection.h"
 #include "patterns/sequencer_program.h"
@@ -13,6 +14,9 @@
 namespace tarvo {
 
 namespace {
+
+// Heads from this engine version on take their program as one block.
+constexpr std::uint8_t kFirstBlockEngine = 100;
 
 // The patterns of the high-rate output amplifier carry this suffix.
 constexpr const char* kHighRateSuffix = "-HR";
@@ -54,10 +58,12 @@ bool RefitSequencerExposure(Camera& camera) {
   // fitted to the old exposure, and timing queries since may have left it at
   // its shortest.
   FitSectionCounts(store, s);
-  CompileLoopBlocks(store, camera.slot.compileContext);
-  // The head takes a changed program only through its program loader, which
-  // the library does not have yet.
-  return false;
+  if (CompileLoopBlocks(store, camera.slot.compileContext) != ProgramBuild::kBuilt) return false;
+  // A head programmed register by register takes the new counts at once; the
+  // others, and one whose download failed, get them with the next preparation.
+  Micro& micro = *camera.slot.micro;
+  if (micro.identity.EngineVersion >= kFirstBlockEngine || micro.IsUsb()) return false;
+  return micro.ProgramHeadRegisters(false) == ST_SUCCESS;
 }
 
 }  // namespace tarvo

@@ -22,9 +22,9 @@ ProgramBuild RunPatternTiming(Camera& camera);
 
 // Refits the compiled program to the settings' new exposure and compiles it
 // again, fitting the cycle delay along so the cycle stays as asked. Answers
-// whether the head runs the new exposure now. Sending the changed program
-// needs the head's program loader; until a camera has one the answer is
-// false, and the exposure goes to the head with the next preparation.
+// whether the head runs the new exposure now: a PCI head programmed register
+// by register is sent the changed instructions at once; any other head, and
+// one whose download failed, gets the exposure with the next preparation.
 bool RefitSequencerExposure(Camera& camera);
 
 }  // namespace tarvo

@@ -95,7 +95,8 @@ void WatchCooler(CameraSlot& slot) {
   }
   if (std::optional<TarvoStatus> decision = slot.coolerWatch.CountReading(reading, setPoint)) {
     micro.temperature.Status = static_cast<std::int32_t>(*decision);
-    // A USB head's EM register is reset here, once USB cameras are served.
+    // A USB head's EM output is reset with every decision.
+    if (micro.IsUsb()) micro.PulseEMReset();
   }
 }
 

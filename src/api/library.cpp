@@ -5,6 +5,7 @@
 #include "api/life_cycle.h"
 #include "api/temperature_monitor.h"
 #include "device/pci_camera_manager.h"
+#include "device/usb_camera_manager.h"
 
 namespace tarvo {
 
@@ -22,8 +23,7 @@ Library::~Library() {
 
 void Library::InitCameraCounts() {
   std::int32_t pci = GetPCICameraManager().GetNumberPCICameras();
-  // USB cameras are counted by the USB camera manager once it exists.
-  std::int32_t usb = 0;
+  std::int32_t usb = GetUSBCameraManager().GetNumberUSBCameras();
   pciCount_.store(pci);
   usbCount_.store(usb);
   availableCount_.store(pci + usb);

@@ -9,10 +9,12 @@
 #include "api/cooler_control.h"
 #include "api/guard.h"
 #include "api/library.h"
+#include "api/sequencer_head.h"
 #include "api/temperature_monitor.h"
 #include "controller/micro.h"
 #include "head/config_path.h"
 #include "head/detector_config.h"
+#include "patterns/pattern_store.h"
 #include "platform/event.h"
 #include "platform/ini_file.h"
 #include "platform/path.h"
@@ -42,13 +44,28 @@ constexpr std::uint32_t kFirstSufficientDriverBuild = 1024;
 
 constexpr std::uint32_t kSettleAfterStartUpMs = 2000;
 
-// Head electronics on the camera's I2C bus that the start-up and shut-down touch.
-constexpr std::uint8_t kHeadSequencerDevice = 0x70;
-constexpr std::uint8_t kHeadResetRegisterA = 0x29;
-constexpr std::uint8_t kHeadResetRegisterB = 0x2A;
+// Head electronics on the camera's I2C bus that the shut-down touches.
 constexpr std::uint8_t kGateControlRegister = 0x0D;  // of the intensifier's delay generator
 
-bool IsUsbCamera(Library& library, std::int32_t index) { return index < library.UsbCameraCount(); }
+// The controller object chose the camera's device: a USB camera is one whose
+// index lies below the number of USB cameras that its USB library can open.
+bool IsUsbCamera(Library& library, std::int32_t index) {
+  const CameraSlot& slot = library.Slot(index);
+  return slot.micro && slot.micro->IsUsb();
+}
+
+// A USB camera's firmware and head serial number, before its device is opened.
+// A camera that can't be brought up stays not initialised.
+TarvoStatus BringUpUsbCamera(Library& library, std::int32_t index, const char* directory) {
+  CameraSlot& slot = library.Slot(index);
+  Micro& micro = *slot.micro;
+  std::int32_t usbDevices = 0;
+  if (micro.IsUsbLibraryLoaded()) micro.GetNumberUSBDevices(usbDevices);
+  FreePatternData(library.PatternData().Store(index));
+  library.PatternData().SelectPatternCamera(index);
+  slot.settings->IsUSB = 1;
+  return micro.BringUpUsbCamera(directory != nullptr ? directory : "", *slot.settings, usbDevices);
+}
 
 // --- Opening --------------------------------------------------------------------
 
@@ -71,10 +88,16 @@ TarvoStatus OpenSlot(Library& library, std::int32_t index, const char* directory
     slot.micro = std::make_unique<Micro>(std::move(setup));
   }
   Micro& micro = *slot.micro;
+  // A head with the I2C sequencer compiles its programs into this camera's store.
+  micro.AttachPatterns(library.PatternData().Store(index), slot.compileContext);
 
   // A missing or incomplete file does not stop the opening: the head record then
   // describes the head.
   ReadDetectorConfig(configPath, micro.IsUsb(), acq, slot.config);
+  if (micro.IsUsb()) {
+    const TarvoStatus usb = BringUpUsbCamera(library, index, directory);
+    if (usb != ST_SUCCESS) return usb;
+  }
 
   micro.identity.I2CSequencerFlag = acq.Vexa;
   micro.identity.IniPath = configPath;
@@ -147,16 +170,6 @@ TarvoStatus ApplyVersionRules(Library& library, std::int32_t index, CameraSlot& 
   return ST_SUCCESS;
 }
 
-// A head with the I2C sequencer is described by its head record, which is read
-// from the head's EEPROM; that reader comes with the sequencer heads, and until
-// then such a head cannot be started.
-TarvoStatus SetUpSequencerHead(CameraSlot& slot) {
-  Micro& micro = *slot.micro;
-  micro.I2CWrite(kHeadSequencerDevice, kHeadResetRegisterA, 0);
-  micro.I2CWrite(kHeadSequencerDevice, kHeadResetRegisterB, 0);
-  return ST_LOAD_FAILED;
-}
-
 TarvoStatus AllocateDmaBuffer(CameraSlot& slot) {
   AcqData& acq = *slot.settings;
   std::int32_t height = acq.DetectorHeight;
@@ -189,7 +202,10 @@ TarvoStatus StartUpLocked(Library& library, std::int32_t index) {
   if (!IsUsbCamera(library, index)) status = BootController(library, slot);
   if (status == ST_SUCCESS) {
     status = ApplyVersionRules(library, index, slot);
-    if (acq.Vexa != 0 && status == ST_SUCCESS) status = SetUpSequencerHead(slot);
+    if (acq.Vexa != 0 && status == ST_SUCCESS) {
+      Camera camera{library, slot, index};
+      status = SetUpSequencerHead(camera);
+    }
     micro.identity.HeadModel = acq.HeadModel;
     // Judged once any head record has been applied, before anything is sized by it.
     if (status == ST_SUCCESS && !HasUsableGeometry(acq)) status = ST_LOAD_FAILED;

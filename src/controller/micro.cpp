@@ -5,6 +5,8 @@
 #include "controller/micro_i2c_interfaces.h"
 #include "device/devasys_adapter.h"
 #include "device/device_pci.h"
+#include "device/device_usb.h"
+#include "device/usb_library.h"
 #include "platform/clock.h"
 #include "platform/ini_file.h"
 #include "platform/system.h"
@@ -23,14 +25,12 @@ constexpr char kOldUsbDriver[] = "Tarvo Spectroscopy";
 constexpr char kOldUsbDriverV2[] = "Tarvo Spectroscopy V2";
 
 std::unique_ptr<Device> MakeLibraryDevice(DeviceKind kind, CameraRecords& records,
-                                          DeviceOwner& owner, std::int32_t cameraIndex,
+                                          UsbDeviceOwner& owner, std::int32_t cameraIndex,
                                           std::int32_t usbCameraCount) {
   if (kind == DeviceKind::kPci) {
     return std::make_unique<DevicePCI>(records, owner, cameraIndex, usbCameraCount);
   }
-  // The USB camera device is not part of this library yet: a USB camera falls
-  // back to the PCI card, as when the USB library is missing.
-  return nullptr;
+  return std::make_unique<DeviceUSB>(records, owner, GetCypressWindows(), cameraIndex);
 }
 
 }  // namespace

@@ -41,7 +41,11 @@
 #include "device/device.h"
 #include "device/device_owner.h"
 #include "device/i2c_interface.h"
+#include "device/usb_device_owner.h"
 #include "imagefile/image_data_set.h"
+#include "patterns/compile_context.h"
+#include "patterns/pattern_store.h"
+#include "patterns/sequencer_program_timing.h"
 #include "platform/event.h"
 #include "settings/acq_data.h"
 #include "settings/readout_area.h"
@@ -84,7 +88,7 @@ struct MicroSetup {
   DeviceFactory MakeDevice;
 };
 
-class Micro final : public DeviceOwner {
+class Micro final : public UsbDeviceOwner {
  public:
   // Identity and configuration.
   struct Identity {
@@ -253,7 +257,7 @@ class Micro final : public DeviceOwner {
   TarvoStatus SetControllerMode(std::int32_t mode);
   void SetControllerCardModel(std::string_view text);
   const std::string& GetControllerCardModel() const { return identity.ControllerCardModel; }
-  std::int32_t GetAccessoryMarker() const { return identity.AccessoryMarker; }
+  std::int32_t GetAccessoryMarker() const override { return identity.AccessoryMarker; }
   double ReadDmaSizeFromRegistry();
   // Waits at least `ms` milliseconds, sleeping on the clock in use.
   void DelayMs(float ms);
@@ -329,6 +333,25 @@ class Micro final : public DeviceOwner {
   void RejectSpikes(std::span<std::int32_t> a, std::span<std::int32_t> b) const;
   // Description from the USB camera type.
   void SetDescriptionFromUsbType();
+
+  // ---- Opening a USB camera (micro_usb*.cpp) -------------------------------
+  // What InitializeDevice does for a USB camera before its device is opened;
+  // `usbDevices` is the number of devices its USB library sees. A camera that
+  // runs no firmware yet gets its family's firmware file (from `directory`, or
+  // the built-in archive by the TryDir rule) and 3000 ms to enumerate again,
+  // until it announces a type that runs firmware. Then the description, the
+  // firmware check and the head's serial number (UploadUsbFirmware). Answers
+  // ST_SUCCESS (IsUsb set), ST_LOAD_FAILED when three downloads in a row left
+  // the camera without firmware, or ST_USB_LIMIT when the connection is not
+  // high speed.
+  TarvoStatus BringUpUsbCamera(const std::string& directory, AcqData& settings,
+                               std::int32_t usbDevices);
+  TarvoStatus DownloadMissingUsbFirmware(const std::string& directory, std::int32_t usbDevices);
+  // Checks once more that the firmware runs (downloading the host program's
+  // copy when it does not, then up to five looks a second apart) and notes
+  // the serial number of the head's record in settings.USBFirmwareIds[camera
+  // index]: 0 when the record can't be read or holds none. Answers 1.
+  std::int32_t UploadUsbFirmware(AcqData& settings);
 
   // ---- Acquisition ---------------------------------------------------------
   // An acquisition's controller side: the set-up sent to the controller program
@@ -415,7 +438,7 @@ class Micro final : public DeviceOwner {
   // preparation.
   void SetImageSize(std::int32_t pixels);
   // The 32-bit words of one image as the device transfers it.
-  std::int32_t ImageWords() const;
+  std::int32_t ImageWords() const override;
   // The controller set-up of `settings`: frame geometry, acquisition block,
   // gate flag and row-event table to the controller program, counts and
   // options to the device. ST_SUCCESS, the first failing exchange's status,
@@ -534,6 +557,78 @@ class Micro final : public DeviceOwner {
   void ConvertFrameInPlace(std::span<std::uint32_t> buffer);
   void SetAuxValues(std::int32_t a, std::int32_t b) { AuxValues = {a, b}; }
 
+  // ---- Head electronics of a head with the I2C sequencer ------------------
+  // The head's sequencer, pattern memory, shutter, trigger, speed registers,
+  // converters and EM amplifier on the camera's I2C bus (micro_head*.cpp,
+  // em_*.cpp; head_registers.h holds the register map). Called under the API
+  // lock. Register writes after the first of a download are not checked; the
+  // EM converter bursts are sent a second time when the first fails.
+
+  // The camera's clock-pattern store and the context its builds compile with.
+  // Both belong to the caller and must outlive this object. Until they are
+  // attached the head is given no program (ApplyHeadSettings compiles none).
+  void AttachPatterns(PatternStore& store, CompileContext& context);
+  PatternStore* Patterns() { return head_.Store; }
+  // Programs the head from `settings` and downloads the compiled program. Does
+  // nothing (ST_SUCCESS) unless I2CSequencerFlag is set. Answers the
+  // download's status: ST_SUCCESS also when the head already held the texts.
+  TarvoStatus ApplyHeadSettings(AcqData& settings);
+  // Sends the compiled texts that differ from those the head was last given:
+  // all of them (`full`), or after an exposure change the first four
+  // instructions of loop block 1 on a head programmed register by register.
+  // Only what reached the head is remembered as sent. ST_SUCCESS, the status
+  // of the first failed write, or ST_INVALID_MODE for texts that do not fit
+  // the head's memories (nothing sent).
+  TarvoStatus ProgramHeadRegisters(bool full);
+  TarvoStatus WriteHeadRegisterRanges(int block, std::int32_t first, std::int32_t strobe);
+  TarvoStatus WritePatternMemory();
+  TarvoStatus ProgramHeadRegistersUsb();
+  // USB camera types 5 and 6.
+  bool IsGalethCamera();
+
+  // EM gain and amplifier (em_*.cpp).
+  // The DAC code of EM gain `gain` from the calibration of the selected
+  // speed: -1 for a speed index outside 0..4, -2 for a gain below 1, -3 for a
+  // missing calibration (also one that gives no finite code).
+  std::int32_t EMGainToDac(const AcqData& settings, std::int32_t gain) const;
+  // The EM gain of DAC code `code`: -1 and -3 as above.
+  std::int32_t EMDacToGain(const AcqData& settings, std::int32_t code) const;
+  // Writes the settings' EM gain by head family; the status of the gain's
+  // own write.
+  TarvoStatus SetEMCCDGain(const AcqData& settings);
+  TarvoStatus SetEMClockVoltage(const AcqData& settings);
+  TarvoStatus SetGalethEMGain(std::int32_t gain, const AcqData& settings);
+  TarvoStatus SetDexboxEMGain(std::int32_t gain, std::int32_t bits);
+  TarvoStatus SetEMGainDac(std::int32_t gain, std::int32_t bits);
+  TarvoStatus WriteGalethEMDac(std::int32_t code);
+  // Galeth, Dexbox and USB Pryzm heads: switches the amplifier path when
+  // `force` is 1 or a cached setting changed, then the pre-amplifier registers.
+  void SetEMAmplifier(AcqData& settings, std::int32_t force);
+  void ForceEMAmplifierSwitch(AcqData& settings);
+  // Rebuilds and downloads the program with the sequencer stopped.
+  TarvoStatus ReprogramHeadPattern(AcqData& settings);
+  std::int32_t PulseEMReset();  // answers 1
+  void SetAmplifierDacs(const AcqData& settings);
+  void SetPreAmpRegisterValues(std::uint8_t mode, const std::array<std::uint8_t, 3>& values);
+  void WriteSpeedGainRegister(const std::array<std::uint8_t, 3>& values, const AcqData& settings);
+  void WriteAmpSelectRegister(std::uint8_t mode, const AcqData& settings);
+  void SelectOneMHzReadout(const AcqData& settings);
+  std::int32_t GetGainRecordSize() const { return 12; }
+
+  // What the EM operations keep for this camera.
+  struct EmState {
+    static constexpr std::int32_t kUnset = -1;
+    // The last AmpSwitchOverride, AmpSwitchPulse, HSSpeedIndex, ImageHBin and
+    // the second image area's horizontal binning seen by SetEMAmplifier.
+    std::array<std::int32_t, 5> SwitchCache{kUnset, kUnset, kUnset, kUnset, kUnset};
+    bool DexboxOutputOn = false;  // the EM output of a Dexbox head
+    bool OutputOn = false;        // the EM output of the other heads
+    std::uint8_t PreAmpRegisterMode = 0;
+    std::array<std::uint8_t, 3> PreAmpRegisterValues{};
+    std::int32_t EMAmpTimeout = 0;  // 1: the last amplifier switch was not confirmed
+  };
+  EmState em;
+
   // ---- Forwarded to the device ---------------------------------------------
   void LoadUsbFirmware(const std::string& fileName, const std::string& directory);
   bool IsFirmwareRunning(std::int32_t arg);
@@ -595,6 +690,10 @@ class Micro final : public DeviceOwner {
   std::uint32_t ImagesInDmaMemory() const override { return dma.ImagesInDmaMemory; }
   TarvoStatus RestartTransfer() override;
   TarvoStatus KeepAliveUsb() override;
+  // UsbDeviceOwner: what a USB camera's device reads of its controller.
+  std::int32_t GetDemoMode() const override { return identity.DemoMode; }
+  std::string GetDescription() const override { return identity.Description; }
+  std::string GetIniPath() const override { return identity.IniPath; }
 
   Device& device() { return *device_; }
   CameraRecords& records() { return records_; }
@@ -605,6 +704,11 @@ class Micro final : public DeviceOwner {
   bool UsesI2CCommands(std::int32_t device) const;
 
   void ReadSystemSwitches();
+  // The product ID the USB camera announces now.
+  std::int32_t UsbProductId();
+  // The head's instrument version text from its EEPROM image; false when the
+  // image could not be read.
+  bool ReadUsbHeadIdentity(const AcqData& settings, std::string& instrumentVersion);
   void WarnAboutOldUsbDriver();
   void ChooseDevice(const MicroSetup& setup);
   void CreateDevaSysDevices();
@@ -614,9 +718,9 @@ class Micro final : public DeviceOwner {
   // The acquisition set-up (micro_acquisition*.cpp).
   std::uint64_t ImageWordCount() const;
   // The timing of a head with the I2C sequencer comes from its compiled
-  // program, which the pattern compiler keeps; it compiles none yet, so the
-  // timing model is given none.
-  SequencerTiming* SequencerProgramTiming() { return nullptr; }
+  // program in the attached pattern store; other heads, and a head without a
+  // store, give the timing model none.
+  SequencerTiming* SequencerProgramTiming();
   bool TimeAcquisition(const AcqData& settings, ControllerTimes& times);
   void CopyAcquisitionCounts(const AcqData& settings);
   void SizeDmaMemory();
@@ -670,9 +774,9 @@ class Micro final : public DeviceOwner {
   void AccumulateOnHost(std::int32_t frame);
   void FinishProcessing();
 
-  // Frees this camera's compiled clock patterns, which the pattern compiler
-  // keeps. The library compiles no patterns yet, so there is nothing to free.
-  void FreeCompiledPatterns() {}
+  // Frees this camera's clock patterns and compiled texts in the attached
+  // pattern store, so that the next camera there loads and sends its own.
+  void FreeCompiledPatterns();
 
   CameraRecords& records_;
   std::mutex hostCommandLock_;
@@ -689,6 +793,21 @@ class Micro final : public DeviceOwner {
   std::unique_ptr<Device> device_;
   DevicePCI* pciDevice_ = nullptr;  // device_ when it is the PCI card's, else null
   bool isPci_ = false;
+
+  // The attached pattern store and compile context (AttachPatterns), and the
+  // timing model's view of the store's program.
+  struct HeadPatterns {
+    PatternStore* Store = nullptr;
+    CompileContext* Context = nullptr;
+    std::unique_ptr<tarvo::SequencerProgramTiming> Timing;
+  };
+  HeadPatterns head_;
+  // Steps of ApplyHeadSettings (micro_head_settings.cpp).
+  void CompileHeadProgram(AcqData& settings);
+  void WriteVerticalClockAmplitude(const AcqData& settings, bool jk, float speed);
+  void WriteSpeedRegisters(const AcqData& settings, bool jk, bool f);
+  void WriteGainBits(const AcqData& settings, float speed);
+  bool DownloadSwitchedOff();
 };
 
 }  // namespace tarvo

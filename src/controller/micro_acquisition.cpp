@@ -62,6 +62,9 @@ std::int32_t Micro::ImageWords() const {
 TarvoStatus Micro::PrepareAcquisition(const AcqData& settings) {
   // Whatever was prepared before belongs to other settings.
   InvalidatePreparation();
+  // Storage mode keeps the images in the PCI card's memory; a USB camera has
+  // none, and its device would be given no buffer to read them into.
+  if (IsUsb() && StorageMode != 0) return ST_INVALID_MODE;
   ReadoutShift shift;
   GetReadoutOffsets(settings, shift.Column, shift.Row);
   if (TarvoStatus status = SendParameterBlock(BuildFrameGeometry(settings, shift));

@@ -40,10 +40,7 @@ TarvoStatus Micro::I2CWrite(std::int32_t device, std::int32_t reg, std::uint8_t 
 
 TarvoStatus Micro::I2CRead(std::int32_t device, std::int32_t reg, std::uint8_t& value) {
   value = 0;
-  if (identity.IsUsb) {
-    device_->I2CReadByte(device, reg, value);
-    return ST_SUCCESS;
-  }
+  if (identity.IsUsb) return device_->I2CReadByteChecked(device, reg, value);
   if (!UsesI2CCommands(device)) return ST_ARG1_INVALID;
   HostWords reply{};
   const TarvoStatus status = SendHostCommand(Words(kI2CRead, device, reg, 0), reply);
@@ -63,10 +60,8 @@ TarvoStatus Micro::I2CBurstWrite(std::int32_t device, std::span<const std::uint8
 
 TarvoStatus Micro::I2CBurstRead(std::int32_t device, std::span<std::uint8_t> data) {
   if (data.empty()) return ST_SUCCESS;
-  if (identity.IsUsb) {
-    device_->I2CBurstRead(device, data);
-    return ST_SUCCESS;
-  }
+  // A USB transfer that failed has read nothing: the bytes are not the head's.
+  if (identity.IsUsb) return device_->I2CBurstRead(device, data) ? ST_SUCCESS : ST_I2C_NO_ACK;
   if (!UsesI2CCommands(device)) return ST_ARG1_INVALID;
   HostWords reply{};
   return SendHostCommand(Words(kI2CBurstRead, device, static_cast<std::int32_t>(data.size()), 0),

@@ -191,6 +191,13 @@ class Device {
   virtual void SetImageByteCount() = 0;
   virtual TarvoStatus I2CWriteByte(std::int32_t device, std::int32_t reg, std::uint8_t value) = 0;
   virtual void I2CReadByte(std::int32_t device, std::int32_t reg, std::uint8_t& value) = 0;
+  // I2CReadByte with its result: ST_I2C_NO_ACK when the transfer failed. A
+  // device that can't tell answers ST_SUCCESS.
+  virtual TarvoStatus I2CReadByteChecked(std::int32_t device, std::int32_t reg,
+                                         std::uint8_t& value) {
+    I2CReadByte(device, reg, value);
+    return ST_SUCCESS;
+  }
   // The first byte of `data` is the register.
   virtual TarvoStatus I2CBurstWrite(std::int32_t device, std::span<const std::uint8_t> data) = 0;
   // True when the transfer succeeded.

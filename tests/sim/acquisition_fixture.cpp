@@ -23,8 +23,8 @@ constexpr std::size_t kWordImagesPerDma = 28;
 }  // namespace
 
 void CardAcquisition::SetUp() {
-  ASSERT_EQ(tarvo_sim_attach("pci-classic"), 1);
-  ASSERT_EQ(tarvo_sim_write_config("pci-classic", dir_.path().c_str(), nullptr), 1);
+  ASSERT_EQ(tarvo_sim_attach(Profile()), 1);
+  ASSERT_EQ(tarvo_sim_write_config(Profile(), dir_.path().c_str(), nullptr), 1);
   ASSERT_EQ(tarvo_sim_set_scene(0, TARVO_SIM_SCENE_RAMP), 1);
   ASSERT_EQ(tarvo_sim_set_time_scale(0), 1);
   ForgetEvents();

@@ -73,6 +73,8 @@ class CardAcquisition : public ::testing::Test {
 
   void SetUp() override;
   void TearDown() override;
+  // The profile of the card attached.
+  virtual const char* Profile() const { return "pci-classic"; }
 
   // Each answers the card's (first) reply.
   Reply SendGeometry(const std::array<std::uint32_t, 6>& geometry);

@@ -1,0 +1,161 @@
+#include "device/usb_event_thread.h"
+
+#include <algorithm>
+#include <array>
+#include <mutex>
+
+#include "device/acquisition_rules.h"
+#include "device/device_usb.h"
+#include "device/notify_new_image.h"
+#include "platform/event.h"
+#include "platform/system.h"
+
+namespace tarvo {
+namespace {
+
+constexpr std::int32_t kAcqModeAccumulate = 2;
+
+// A head with the I2C sequencer stalls on a long acquisition unless it is
+// restarted after every kImagesPerRestart images.
+constexpr std::int32_t kKeepAliveBlocks = 32500;
+constexpr std::uint64_t kImagesPerRestart = 61750;
+
+bool MovesRingPosition(std::int32_t mode) {
+  return mode == kAcqModeKineticSeries || mode == kAcqModeRunTillAbort ||
+         mode == kAcqModeFrameTransferRunTillAbort;
+}
+
+}  // namespace
+
+UsbEventThread::UsbEventThread(CameraRecords& records, DeviceUSB& device, DeviceOwner& owner)
+    : records_(records), device_(device), owner_(owner) {
+  RegisterMessages();
+  MakeDeviceEvents();
+  ResetSpoolRecord();
+  ResetRingRecord();
+  circularBuffer_ = std::make_unique<CircularBufferThread>(records_);
+  thread_ = std::thread([this] { Run(); });
+}
+
+UsbEventThread::~UsbEventThread() {
+  records_.DeviceEvents[kStopThreadEvent]->Set();
+  thread_.join();
+  circularBuffer_.reset();
+}
+
+void UsbEventThread::RegisterMessages() {
+  NotificationRecord& note = records_.Notification;
+  note.MsgProgress = platform::RegisterWindowMessage("KARVE_MICROBGCALCULATION");
+  note.MsgStatus = platform::RegisterWindowMessage("KARVE_POSTMICROMESSAGE");
+  note.MsgAbort = platform::RegisterWindowMessage("KARVE_ABORTACQUISITION");
+  note.MsgSpoolOverflow = platform::RegisterWindowMessage("TARVO_SPOOLOVERFLOW");
+  note.DriverEvent = nullptr;
+}
+
+void UsbEventThread::MakeDeviceEvents() {
+  for (auto& event : records_.DeviceEvents) {
+    event = std::make_unique<platform::Event>(platform::Event::Reset::kManual);
+  }
+}
+
+void UsbEventThread::ResetSpoolRecord() {
+  SpoolRecord& spool = records_.Spool;
+  spool.SpoolActive = 0;
+  spool.SpoolMethod = 0;
+  spool.ImagesSpooled = 0;
+  spool.SpoolFailed = 0;
+  spool.SpoolFormat = kSpool32BitIntegers;
+}
+
+void UsbEventThread::ResetRingRecord() {
+  RingRecord& ring = records_.Ring;
+  ring.ImagesTaken = 0;
+  ring.RingEnabled = 0;
+  ring.RingBuffer = nullptr;
+  ring.Destination = nullptr;
+  ring.ImageWords = 0;
+  ring.RingImages = 0;
+  ring.Overrun = 0;
+  ring.Stop = 0;
+  ring.WakeEvent = std::make_unique<platform::Event>(platform::Event::Reset::kManual);
+}
+
+void UsbEventThread::Run() {
+  platform::SetCurrentThreadTimeCritical();
+  std::array<platform::Event*, kDeviceEventCount> events{};
+  for (int i = 0; i < kDeviceEventCount; ++i) events[i] = records_.DeviceEvents[i].get();
+  for (;;) {
+    const int fired = platform::WaitForAny(events, platform::kInfinite);
+    if (fired < 0) continue;
+    events[fired]->Reset();
+    if (fired == kBlockDoneEvent || fired == kLastBlockDoneEvent) {
+      OnImage(fired == kLastBlockDoneEvent);
+    } else if (fired == kStopThreadEvent) {
+      records_.Ring.Stop = 1;
+      records_.Ring.WakeEvent->Set();
+      return;
+    }
+  }
+}
+
+// n images or accumulations announced, A accumulations per image: image
+// (n - 1) / A is in progress, n / A are complete.
+void UsbEventThread::OnImage(bool lastEvent) {
+  NotificationRecord& note = records_.Notification;
+  const std::uint32_t announced = records_.Usb.ImageCounter;
+  // An abort that gave up waiting for this image has cleared the count: the
+  // announcement is void, and the poll may go on after the next start.
+  if (announced == 0) records_.Usb.ImagePending = 0;
+  if (announced != 0) {
+    const auto accumulations =
+        static_cast<std::uint32_t>(std::max<std::int32_t>(note.Accumulations, 1));
+    const std::int32_t mode = note.AcquisitionMode;
+    const bool endless = RunsUntilAborted(mode);
+    const std::uint64_t all =
+        std::uint64_t{static_cast<std::uint32_t>(std::max<std::int32_t>(note.NumberImages, 0))} *
+        accumulations;
+    if (endless || announced <= all) {
+      device_.ReadAnnouncedImage(mode == kAcqModeAccumulate ? 0 : (announced - 1) / accumulations);
+    }
+    if (endless) KeepAlive(announced);
+    const std::uint32_t imagesDone = announced / accumulations;
+    const std::uint32_t accumulationsDone = announced % accumulations;
+    NotifyNewImage(records_, 0, imagesDone, accumulationsDone);
+    AdvanceRing(imagesDone);
+    const bool finished = !endless && announced >= all;
+    if (finished) device_.EndAfterLastImage();
+    if (accumulationsDone == 0 && records_.Ring.RingEnabled != 0) {
+      records_.Ring.WakeEvent->Set();
+    } else if (!finished) {
+      SetAcquisitionEvents(note);
+    }
+  }
+  if (lastEvent) records_.Usb.UsbAcquiring = 0;
+}
+
+void UsbEventThread::KeepAlive(std::uint32_t announced) {
+  if (owner_.I2CSequencerFlag() == 0) return;
+  std::atomic<std::int32_t>& counter = records_.KeepAliveCounter;
+  const auto restarts = static_cast<std::uint64_t>(std::max(records_.RestartCount.load(), 0));
+  if ((announced == 0 && counter < kKeepAliveBlocks) || announced < restarts * kImagesPerRestart) {
+    ++counter;
+    return;
+  }
+  owner_.KeepAliveUsb();
+  counter = 1;
+  ++records_.RestartCount;
+}
+
+// While the ring is in use the circular-buffer thread gives the total, once
+// the images are in the acquisition buffer.
+void UsbEventThread::AdvanceRing(std::uint32_t imagesDone) {
+  const NotificationRecord& note = records_.Notification;
+  std::lock_guard lock(records_.ImageBufferLock);
+  if (records_.Ring.RingEnabled == 0) records_.TotalImagesAcquired = imagesDone;
+  if (!MovesRingPosition(note.AcquisitionMode)) return;
+  const std::uint32_t ringLength = owner_.ImagesInDmaMemory();
+  records_.RingPosition += static_cast<std::uint32_t>(std::max(note.ImagesPerDma.load(), 0));
+  if (ringLength != 0 && records_.RingPosition >= ringLength) records_.RingPosition %= ringLength;
+}
+
+}  // namespace tarvo
