@@ -12,6 +12,7 @@
 
 #include "control_calls.h"
 #include "driver_codes.h"
+#include "profile_list.h"
 #include "profiles.h"
 #include "usb_profiles.h"
 
@@ -55,20 +56,6 @@ std::optional<std::size_t> CardOfDeviceName(std::string_view name) {
   return static_cast<std::size_t>(number - 1);
 }
 
-std::vector<std::string_view> SplitList(std::string_view list) {
-  std::vector<std::string_view> names;
-  while (!list.empty()) {
-    std::size_t comma = list.find(',');
-    std::string_view name = list.substr(0, comma);
-    while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
-    while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
-    if (!name.empty()) names.push_back(name);
-    if (comma == std::string_view::npos) break;
-    list.remove_prefix(comma + 1);
-  }
-  return names;
-}
-
 }  // namespace
 
 Simulator& Simulator::Instance() {
@@ -82,7 +69,7 @@ void Simulator::ReadEnvironmentOnce() {
   const char* profiles = std::getenv(kProfilesVariable);
   // The usb-* names are the USB library's cameras.
   std::string pci;
-  for (std::string_view name : SplitList(profiles == nullptr ? "" : profiles)) {
+  for (std::string_view name : SplitProfileList(profiles == nullptr ? "" : profiles)) {
     if (!usb::IsUsbProfileName(name)) pci += std::string(name) + ",";
   }
   if (profiles != nullptr && !AttachLocked(pci)) {
@@ -91,7 +78,7 @@ void Simulator::ReadEnvironmentOnce() {
 }
 
 bool Simulator::AttachLocked(std::string_view profiles) {
-  std::vector<std::string_view> names = SplitList(profiles);
+  std::vector<std::string_view> names = SplitProfileList(profiles);
   if (names.size() > kMaxCards) return false;
   std::vector<std::unique_ptr<Card>> cards;
   for (std::string_view name : names) {

@@ -5,26 +5,14 @@
 #include <cstdlib>
 #include <string>
 
+#include "profile_list.h"
+
 namespace tarvo::sim::usb {
 namespace {
 
 constexpr const char* kProfilesVariable = "TARVO_SIM_PROFILES";
 constexpr int kMaxCameras = 8;
 constexpr std::chrono::milliseconds kDefaultTimeOut{5000};
-
-std::vector<std::string_view> SplitList(std::string_view list) {
-  std::vector<std::string_view> names;
-  while (!list.empty()) {
-    std::size_t comma = list.find(',');
-    std::string_view name = list.substr(0, comma);
-    while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
-    while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
-    if (!name.empty()) names.push_back(name);
-    if (comma == std::string_view::npos) break;
-    list.remove_prefix(comma + 1);
-  }
-  return names;
-}
 
 }  // namespace
 
@@ -48,7 +36,7 @@ void UsbBus::ReadEnvironmentOnce() {
 // From the environment the names of the PCI module are passed over.
 bool UsbBus::AttachLocked(std::string_view profiles, bool from_environment) {
   std::vector<const UsbProfile*> found;
-  for (std::string_view name : SplitList(profiles)) {
+  for (std::string_view name : SplitProfileList(profiles)) {
     if (from_environment && !IsUsbProfileName(name)) continue;
     const UsbProfile* profile = FindUsbProfile(name);
     if (profile == nullptr) return false;

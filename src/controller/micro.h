@@ -16,9 +16,11 @@
 // Threads: every operation is called with the camera's API lock held, except
 // the DeviceOwner operations, which the device threads call, and
 // SendHostCommand, which takes the host-command lock itself. Lock order: the
-// API lock, then the host-command lock; nothing else is taken while the
-// host-command lock is held. The data members are not locked (the API lock
-// serialises their users) except where they say so.
+// API lock, then the transfer lock (held by a restart of a long transfer in the
+// device thread and by the first step of an abort, so that an abort never falls
+// between a restart's stop and its new start), then the host-command lock;
+// nothing else is taken while the host-command lock is held. The data members are not locked (the
+// API lock serialises their users) except where they say so.
 #pragma once
 
 #include <array>
@@ -780,6 +782,11 @@ class Micro final : public UsbDeviceOwner {
 
   CameraRecords& records_;
   std::mutex hostCommandLock_;
+  std::mutex transferLock_;
+  // Set at the parameter hand-over, cleared by the abort and at the end of a
+  // series; a restart re-arms the transfer only while it is set. Under
+  // transferLock_ where a restart or an abort changes or reads it.
+  std::atomic<bool> transferArmed_{false};
   std::atomic<bool> driverOpen_{false};  // read by the device threads' exchanges
   // The device has been opened and runs its threads; it is never opened twice.
   bool deviceOpened_ = false;

@@ -63,6 +63,7 @@ TarvoStatus Micro::PrepareBuffers() {
   ClearBuffers();
   processing = {};
   acquisition.Acquiring = true;
+  transferArmed_ = true;
   const TarvoStatus parameters = device_->SetAcquisitionParameters(ParameterBlock());
   if (status == ST_SUCCESS) status = parameters;  // a device that refused them can't acquire
   const auto imageWords = static_cast<std::uint32_t>(buffers.BufferImageSize);
@@ -198,8 +199,14 @@ void Micro::ResetRingCounters() {
 
 TarvoStatus Micro::AbortAcquisition() {
   HostWords reply{};
-  SendHostCommand({kAbortAcquisition, 0, 0, 0},
-                  reply);  // the device's answer is the one that counts
+  {
+    // A restart under way finishes first; one that comes later finds the
+    // transfer disarmed and leaves the controller stopped.
+    const std::lock_guard<std::mutex> lock(transferLock_);
+    transferArmed_ = false;
+    SendHostCommand({kAbortAcquisition, 0, 0, 0},
+                    reply);  // the device's answer is the one that counts
+  }
   const TarvoStatus status = device_->AbortAcquisition();
   acquisition.Acquiring = false;
   processing = {};

@@ -116,6 +116,8 @@ void Micro::WaitMs(std::uint32_t ms) {
 // head's sequencer restarts, and the controller continues with the buffer the
 // driver names first.
 TarvoStatus Micro::RestartTransfer() {
+  const std::lock_guard<std::mutex> lock(transferLock_);
+  if (!transferArmed_) return ST_SUCCESS;  // aborted meanwhile: stay stopped
   HostWords reply{};
   SendHostCommand({kAbortAcquisition, 0, 0, 0}, reply);
   if (identity.I2CSequencerFlag != 0) {

@@ -217,6 +217,10 @@ void Micro::AccumulateOnHost(std::int32_t frame) {
 }
 
 void Micro::FinishProcessing() {
+  {
+    const std::lock_guard<std::mutex> lock(transferLock_);  // see RestartTransfer
+    transferArmed_ = false;
+  }
   device_->StopAcquisition();
   acquisition.Acquiring = false;
   if (acquisition.HostAccumulation != 0) {

@@ -126,6 +126,10 @@ struct RingRecord {
   // circular-buffer thread has taken its last image, the ring overran or the
   // acquisition was aborted: the device counts as acquiring meanwhile.
   std::atomic<std::uint8_t> Filling{0};
+
+  // Back to a ring that is off, with a new wake event; a device thread calls it
+  // as it starts, before the circular-buffer thread exists.
+  void Reset();
 };
 
 // Spool file formats.
@@ -142,6 +146,9 @@ struct SpoolRecord {
   std::atomic<std::int32_t> SpoolActive{0};
   std::atomic<std::int32_t> SpoolFormat{kSpool32BitIntegers};
   std::atomic<std::int32_t> SpoolFailed{0};  // 1 after a spool overflow
+
+  // Back to no spooling, in the default format; the stem stays.
+  void Reset();
 };
 
 // {set point, second value, on}; kept for the head's cooler electronics.

@@ -25,8 +25,8 @@ PCIEventThread::PCIEventThread(platform::DriverChannel& channel, CameraRecords& 
   RegisterMessages();
   MakeDeviceEvents();
   RegisterEventsWithDriver();
-  ResetSpoolRecord();
-  ResetRingRecord();
+  records_.Spool.Reset();
+  records_.Ring.Reset();
   StartCircularBufferThread();
   thread_ = std::thread([this] { Run(); });
 }
@@ -63,28 +63,6 @@ void PCIEventThread::RegisterEventsWithDriver() {
   block.insert(block.end(), words.begin(), words.end());
   DriverReply reply;
   calls_.Ask(driver::kRegisterEvents, block, reply);  // a driver without events just stays quiet
-}
-
-void PCIEventThread::ResetSpoolRecord() {
-  SpoolRecord& spool = records_.Spool;
-  spool.SpoolActive = 0;
-  spool.SpoolMethod = 0;
-  spool.ImagesSpooled = 0;
-  spool.SpoolFailed = 0;
-  spool.SpoolFormat = kSpool32BitIntegers;
-}
-
-void PCIEventThread::ResetRingRecord() {
-  RingRecord& ring = records_.Ring;
-  ring.ImagesTaken = 0;
-  ring.RingEnabled = 0;
-  ring.RingBuffer = nullptr;
-  ring.Destination = nullptr;
-  ring.ImageWords = 0;
-  ring.RingImages = 0;
-  ring.Overrun = 0;
-  ring.Stop = 0;
-  ring.WakeEvent = std::make_unique<platform::Event>(platform::Event::Reset::kManual);
 }
 
 void PCIEventThread::StartCircularBufferThread() {

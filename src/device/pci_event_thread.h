@@ -49,8 +49,6 @@ class PCIEventThread {
   void RegisterMessages();
   void MakeDeviceEvents();
   void RegisterEventsWithDriver();
-  void ResetSpoolRecord();
-  void ResetRingRecord();
   void StartCircularBufferThread();
 
   void Run();

@@ -31,8 +31,8 @@ UsbEventThread::UsbEventThread(CameraRecords& records, DeviceUSB& device, Device
     : records_(records), device_(device), owner_(owner) {
   RegisterMessages();
   MakeDeviceEvents();
-  ResetSpoolRecord();
-  ResetRingRecord();
+  records_.Spool.Reset();
+  records_.Ring.Reset();
   circularBuffer_ = std::make_unique<CircularBufferThread>(records_);
   thread_ = std::thread([this] { Run(); });
 }
@@ -56,28 +56,6 @@ void UsbEventThread::MakeDeviceEvents() {
   for (auto& event : records_.DeviceEvents) {
     event = std::make_unique<platform::Event>(platform::Event::Reset::kManual);
   }
-}
-
-void UsbEventThread::ResetSpoolRecord() {
-  SpoolRecord& spool = records_.Spool;
-  spool.SpoolActive = 0;
-  spool.SpoolMethod = 0;
-  spool.ImagesSpooled = 0;
-  spool.SpoolFailed = 0;
-  spool.SpoolFormat = kSpool32BitIntegers;
-}
-
-void UsbEventThread::ResetRingRecord() {
-  RingRecord& ring = records_.Ring;
-  ring.ImagesTaken = 0;
-  ring.RingEnabled = 0;
-  ring.RingBuffer = nullptr;
-  ring.Destination = nullptr;
-  ring.ImageWords = 0;
-  ring.RingImages = 0;
-  ring.Overrun = 0;
-  ring.Stop = 0;
-  ring.WakeEvent = std::make_unique<platform::Event>(platform::Event::Reset::kManual);
 }
 
 void UsbEventThread::Run() {

@@ -40,8 +40,6 @@ class UsbEventThread {
  private:
   void RegisterMessages();
   void MakeDeviceEvents();
-  void ResetSpoolRecord();
-  void ResetRingRecord();
 
   void Run();
   void OnImage(bool lastEvent);

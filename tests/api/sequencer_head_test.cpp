@@ -85,6 +85,16 @@ std::vector<ReadModeCase> ReadModeCases() {
          ASSERT_EQ(SetRandomTracks(2, pairs), ST_SUCCESS);
        },
        {RampArea{1, kEmWidth, 10, 20, 1, 11}, RampArea{1, kEmWidth, 50, 60, 1, 11}}},
+      {"FullVerticalBinning",
+       [] { ASSERT_EQ(SetReadMode(0), ST_SUCCESS); },
+       {RampArea{1, kEmWidth, 1, kEmHeight, 1, kEmHeight}}},
+      {"SingleTrackOfElevenRows",
+       [] {
+         ASSERT_EQ(SetReadMode(3), ST_SUCCESS);
+         ASSERT_EQ(SetSingleTrack(200, 11), ST_SUCCESS);
+       },
+       // Centre 200, 11 rows: rows 195 to 205.
+       {RampArea{1, kEmWidth, 195, 205, 1, 11}}},
   };
 }
 

@@ -194,6 +194,32 @@ TEST_F(MicroAcquisition, AStartAfterANewSetUpUsesTheNewCountsAndBuffers) {
   EXPECT_FALSE(micro_->IsPrepared());
 }
 
+// A long run is re-armed from the device thread; an abort that comes first
+// must leave the controller stopped, not started again by a late restart.
+TEST_F(MicroAcquisition, RestartContinuesWithTheBufferTheDriverNamesFirstUntilAborted) {
+  Open();
+  micro_->identity.I2CSequencerFlag = 1;
+  ASSERT_EQ(Prepare(Series(5, 1, 1024, 1)), ST_SUCCESS);
+  ASSERT_EQ(micro_->PrepareBuffers(), ST_SUCCESS);
+  card_->SetDmaAddresses(0xA000, 0xB000);
+  card_->rearmOrder = 1;
+  log_.commands.clear();
+  log_.events.clear();
+  EXPECT_EQ(micro_->RestartTransfer(), ST_SUCCESS);
+  EXPECT_EQ(log_.events, (std::vector<std::string>{"command 21", "command 27", "command 27",
+                                                   "RearmTransfer", "command 8"}));
+  EXPECT_EQ(CommandsWithCode(27).at(0).command, (HostWords{27, 0x70, 0x23, 0}));
+  EXPECT_EQ(CommandsWithCode(27).at(1).command, (HostWords{27, 0x70, 0x23, 1}));
+  EXPECT_EQ(CommandsWithCode(8).at(0).command, (HostWords{8, 0xB000, 0xA000, 0}));
+
+  micro_->AbortAcquisition();
+  log_.commands.clear();
+  log_.events.clear();
+  EXPECT_EQ(micro_->RestartTransfer(), ST_SUCCESS);
+  EXPECT_TRUE(log_.events.empty());
+  EXPECT_TRUE(log_.commands.empty());
+}
+
 TEST_F(MicroAcquisition, ASeriesBeyondTheDmaMemoryGoesThroughARing) {
   Open();
   card_->dmaMegabytes = 1;  // 262144 words

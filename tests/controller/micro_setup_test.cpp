@@ -168,20 +168,6 @@ TEST_F(MicroSetupTest, ScatterGatherListNamesEveryPageOfBothBuffers) {
   EXPECT_EQ(log_.commands.size(), 1u);
 }
 
-TEST_F(MicroSetupTest, RestartTransferContinuesWithTheBufferTheDriverNamesFirst) {
-  OpenPciCamera();
-  micro_->identity.I2CSequencerFlag = 1;
-  card_->SetDmaAddresses(0xA000, 0xB000);
-  card_->rearmOrder = 1;
-  log_.events.clear();
-  EXPECT_EQ(micro_->RestartTransfer(), ST_SUCCESS);
-  EXPECT_EQ(log_.events, (std::vector<std::string>{"command 21", "command 27", "command 27",
-                                                   "RearmTransfer", "command 8"}));
-  EXPECT_EQ(CommandsWithCode(27).at(0).command, (HostWords{27, 0x70, 0x23, 0}));
-  EXPECT_EQ(CommandsWithCode(27).at(1).command, (HostWords{27, 0x70, 0x23, 1}));
-  EXPECT_EQ(CommandsWithCode(8).at(0).command, (HostWords{8, 0xB000, 0xA000, 0}));
-}
-
 TEST(DmaSizeRegistry, KeyFollowsTheSystemAndTheValueIsLittleEndian) {
   using Platform = platform::SystemVersion::Platform;
   EXPECT_EQ(DmaSizeRegistryKey({Platform::kWindows9x, 4, 10}),
