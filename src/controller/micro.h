@@ -301,6 +301,9 @@ class Micro final : public UsbDeviceOwner {
   // The shutter (and, on a head with the I2C sequencer, its register) from
   // `settings`, with its opening and closing times; the exchange's status.
   TarvoStatus SetShutterWord(const AcqData& settings);
+  // The shutter register of a head with the I2C sequencer, and the shutter
+  // times its pattern compiler is given.
+  void SetSequencerShutter(const ShutterSettings& shutter);
   // A shutter in mode 1 that is not driven externally is set for one
   // background or custom frame: mode 3 when that frame's mode is 3, else 2, is
   // sent, mode 1 is put back, then the opening time is waited. ST_SUCCESS.

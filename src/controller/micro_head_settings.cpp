@@ -235,13 +235,7 @@ void Micro::WriteGainBits(const AcqData& s, float speed) {
 TarvoStatus Micro::ApplyHeadSettings(AcqData& s) {
   if (identity.I2CSequencerFlag == 0) return ST_SUCCESS;
   const bool compiles = head_.Store != nullptr && head_.Context != nullptr;
-  if (compiles) SetPatternShutterTimes(*head_.Store, 0.0f, 0.0f);
-
-  const SequencerShutter shutter = SequencerShutterSetting(s.Shutter);
-  I2CWrite(kSequencerDevice, kShutterControl, shutter.Register);
-  if (shutter.UsesPatternTimes && compiles) {
-    SetPatternShutterTimes(*head_.Store, s.Shutter.OpeningTime(), s.Shutter.ClosingTime());
-  }
+  SetSequencerShutter(s.Shutter);
   if (compiles) SetPatternAcqMode(*head_.Store, s.AcqMode);
 
   const SelectedSpeed sel = Selected(s);

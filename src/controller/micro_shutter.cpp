@@ -6,6 +6,8 @@
 #include "controller/head_registers.h"
 #include "controller/micro.h"
 #include "controller/shutter_word.h"
+#include "patterns/pattern_store.h"
+#include "patterns/section_selection.h"
 
 namespace tarvo {
 namespace {
@@ -19,23 +21,6 @@ constexpr std::uint8_t kClosedMode = 3;
 // whole seconds and this much more.
 constexpr float kShutterSettleMs = 100.0f;
 constexpr float kLongestOpeningSeconds = 3600.0f;
-
-// The sequencer's program times an automatic shutter itself. Its compiler
-// keeps those times with the program; the library compiles no sequencer
-// programs yet, so there is nothing to keep them in.
-void ClearPatternShutterTimes() {}
-void SetPatternShutterTimes(float /*openingSeconds*/, float /*closingSeconds*/) {}
-
-// The head's own shutter register; its write is not checked, the controller's
-// word that follows decides the answer.
-void SetSequencerShutter(Micro& micro, const ShutterSettings& shutter) {
-  ClearPatternShutterTimes();
-  const SequencerShutter setting = SequencerShutterSetting(shutter);
-  if (setting.UsesPatternTimes) {
-    SetPatternShutterTimes(shutter.OpeningTime(), shutter.ClosingTime());
-  }
-  micro.I2CWrite(head::kSequencerDevice, head::kShutterControl, setting.Register);
-}
 
 // Sends the word for one background or custom frame of mode `frameMode`, then
 // puts the per-frame mode back and gives the shutter time to move.
@@ -52,9 +37,22 @@ TarvoStatus PrepareShutterForFrame(Micro& micro, AcqData& settings, std::uint8_t
 
 }  // namespace
 
+// The head's own shutter register; its write is not checked, the controller's
+// word that follows decides the answer. The sequencer's program times an
+// automatic shutter itself, so the compiler of the camera's patterns is given
+// the times that the register leaves to it, and none otherwise.
+void Micro::SetSequencerShutter(const ShutterSettings& shutter) {
+  if (head_.Store != nullptr) SetPatternShutterTimes(*head_.Store, 0.0f, 0.0f);
+  const SequencerShutter setting = SequencerShutterSetting(shutter);
+  if (setting.UsesPatternTimes && head_.Store != nullptr) {
+    SetPatternShutterTimes(*head_.Store, shutter.OpeningTime(), shutter.ClosingTime());
+  }
+  I2CWrite(head::kSequencerDevice, head::kShutterControl, setting.Register);
+}
+
 TarvoStatus Micro::SetShutterWord(const AcqData& settings) {
   const ShutterSettings& shutter = settings.Shutter;
-  if (identity.I2CSequencerFlag != 0) SetSequencerShutter(*this, shutter);
+  if (identity.I2CSequencerFlag != 0) SetSequencerShutter(shutter);
   const ShutterContext context{settings.ReadMode, settings.AcqMode, DevaSysDeviceIndex() >= 0};
   HostWords reply{};
   return SendHostCommand(
