@@ -165,7 +165,9 @@ TARVO_API TarvoStatus TARVO_CALL GetSoftwareVersion(int32_t* eprom, int32_t* cof
  *   The other words are flag sets.
  * GetCameraInformation: 0 for a PCI camera; for a USB camera bit 0, then bit 1
  *   once the USB library is loaded (else ST_NO_DEVICE), bit 2 on a high-speed
- *   connection (else ST_USB_LIMIT). `index` is not used.
+ *   connection (else ST_USB_LIMIT); on an intensified USB head bits 3, 4 and 5
+ *   for its three status readings that are in range (ST_INTENSIFIER_STATUS_SET
+ *   when one is not). `index` is not used.
  * The functions without an idle camera in their text need an opened one only.
  */
 typedef struct TarvoCapabilities {
@@ -628,6 +630,155 @@ TARVO_API TarvoStatus TARVO_CALL SaveToClipBoard(const char* palette);
  */
 TARVO_API TarvoStatus TARVO_CALL SaveEEPROMToFile(const char* path);
 TARVO_API TarvoStatus TARVO_CALL LoadEEPROM(const char* path);
+
+/* ---- Hardware pass-through ---------------------------------------------------
+ * Requests handed almost unchanged to the camera's controller or its head; each
+ * answers the controller's status unless said otherwise.
+ * SetShutter(type, mode, closing ms, opening ms): type 0 or 1; mode 0 (auto),
+ *   1 (open) or 2 (closed); times not below 0. Repeating the stored values
+ *   sends nothing. An idle camera.
+ * OutAuxPort, InAuxPort: port 1 to 4; any state but 0 drives the port high.
+ * Client events. The client makes the event and keeps it; the library keeps
+ *   its own copy of the handle, so the client may close its one. A null handle
+ *   stops the signalling. On Windows the handle is an event object's HANDLE,
+ *   which the library sets. On Linux it is a file descriptor open for writing,
+ *   normally an eventfd(2), passed as (void*)(intptr_t)fd (so descriptor 0
+ *   can't be passed): the library adds 1 to it by writing the 8-byte value 1,
+ *   and skips a descriptor that can't take the write at once. ST_ARG1_INVALID
+ *   for a handle that names nothing the library can signal.
+ * SetDriverEvent: signalled for each image once it can be read, for each
+ *   notification of the PCI card's driver, and when the acquisition is
+ *   aborted. Any state (ST_NOT_INITIALIZED for a camera never opened, and for
+ *   any failure). Call it after Initialize; the next opening of the camera
+ *   forgets it.
+ * SetAcqStatusEvent: signalled when the PCI card reports a change of the
+ *   camera event status, which GetCameraEventStatus reads; as SetDriverEvent.
+ * SetUserEvent: an idle camera; handed to the PCI card's driver.
+ * SetPCIMode(mode, value): mode 1 only. SetStorageMode(mode): 0 or 1; an idle
+ *   camera. SetNextAddress, SetNextAddress16, UnMapPhysicalAddress: any state
+ *   but not initialised.
+ * SetDMAParameters(images, seconds): images not below 0 (kept even when the
+ *   seconds are refused), seconds not below 0. GetImagesPerDMA: images per DMA
+ *   transfer of the prepared acquisition. GetPhysicalDMAAddress,
+ *   GetSlotBusDeviceFunction (0xFFFF each when unknown): the PCI card's.
+ * I2CBurstWrite, I2CBurstRead, I2CReset, I2CWrite, I2CRead: raw transfers on
+ *   the head's bus, an idle camera; I2CRead also while USB camera types 4 and
+ *   6 acquire.
+ * GetMCPGain(10, gains, photo-electrons): the intensifier's gain calibration;
+ *   ST_NOT_AVAILABLE unless the camera is a USB intensified one.
+ * IsInternalMechanicalShutter: 1 when the head has its own shutter;
+ *   ST_NOT_AVAILABLE (0 written) for a head without the I2C sequencer.
+ * DisableI2CWritingToVertClockVoltAmp(flag), SetEMClockCompensation(flag):
+ *   service switches, allowed only while key Debug of section "System" of
+ *   detector.ini is not 0 (else ST_ERROR). The first answers ST_ARG1_INVALID
+ *   when the switch is already so. Compensation off sends the head's voltage
+ *   converter its two commands at once; on takes effect with the next EM gain.
+ * SetGain(0 to 255), SetMCPGating(0 or 255), SetGateMode(mode): an
+ *   intensified head's gain, MCP gating and gate mode (0 to 5, else
+ *   ST_ARG1_INVALID from the head); an idle camera; the next preparation sends
+ *   the head's set-up again. The gain is kept even when the head refuses it,
+ *   the gate mode only when the head takes it. On a USB camera without an
+ *   intensifier ST_NOT_INTENSIFIED_USB.
+ * GetHVflag(flag), GetMCPVoltage(volts): the USB intensified head's
+ *   high-voltage flag (1 on) and MCP voltage from its calibration; -1 and
+ *   ST_NOT_AVAILABLE on any other head or when no steady reading was had;
+ *   GetMCPVoltage answers ST_ERROR when the calibration's two points share
+ *   their raw value.
+ * SetPixelMode: ST_NOT_SUPPORTED.
+ */
+TARVO_API TarvoStatus TARVO_CALL SetShutter(int32_t type, int32_t mode, int32_t closingMs,
+                                            int32_t openingMs);
+TARVO_API TarvoStatus TARVO_CALL OutAuxPort(int32_t port, int32_t state);
+TARVO_API TarvoStatus TARVO_CALL InAuxPort(int32_t port, int32_t* state);
+TARVO_API TarvoStatus TARVO_CALL SetDriverEvent(void* event);
+TARVO_API TarvoStatus TARVO_CALL GetCameraEventStatus(uint32_t* status);
+TARVO_API TarvoStatus TARVO_CALL SetAcqStatusEvent(void* event);
+TARVO_API TarvoStatus TARVO_CALL SetPCIMode(uint32_t mode, uint32_t value);
+TARVO_API TarvoStatus TARVO_CALL SetUserEvent(void* event);
+TARVO_API TarvoStatus TARVO_CALL SetStorageMode(int32_t mode);
+TARVO_API TarvoStatus TARVO_CALL SetNextAddress(int32_t a, int32_t b, int32_t c, int32_t d,
+                                                int32_t e);
+TARVO_API TarvoStatus TARVO_CALL SetNextAddress16(int32_t a, int32_t b, int32_t c, int32_t d,
+                                                  int32_t e);
+TARVO_API TarvoStatus TARVO_CALL UnMapPhysicalAddress(void);
+TARVO_API TarvoStatus TARVO_CALL SetDMAParameters(int32_t maxImagesPerDma, float secondsPerDma);
+TARVO_API TarvoStatus TARVO_CALL GetImagesPerDMA(uint32_t* images);
+TARVO_API TarvoStatus TARVO_CALL GetPhysicalDMAAddress(uint32_t* first, uint32_t* second);
+TARVO_API TarvoStatus TARVO_CALL GetSlotBusDeviceFunction(uint32_t* slot, uint32_t* bus,
+                                                          uint32_t* device, uint32_t* function);
+TARVO_API TarvoStatus TARVO_CALL I2CBurstWrite(uint8_t device, uint32_t count, const uint8_t* data);
+TARVO_API TarvoStatus TARVO_CALL I2CBurstRead(uint8_t device, int32_t count, uint8_t* data);
+TARVO_API TarvoStatus TARVO_CALL I2CReset(void);
+TARVO_API TarvoStatus TARVO_CALL I2CRead(uint8_t device, uint8_t reg, uint8_t* value);
+TARVO_API TarvoStatus TARVO_CALL I2CWrite(uint8_t device, uint8_t reg, uint8_t value);
+TARVO_API TarvoStatus TARVO_CALL GetMCPGain(int32_t count, int32_t* gains, float* photoElectrons);
+TARVO_API TarvoStatus TARVO_CALL IsInternalMechanicalShutter(int32_t* internal);
+TARVO_API TarvoStatus TARVO_CALL DisableI2CWritingToVertClockVoltAmp(uint32_t disable);
+TARVO_API TarvoStatus TARVO_CALL SetEMClockCompensation(int32_t compensate);
+TARVO_API TarvoStatus TARVO_CALL SetPixelMode(int32_t a, int32_t b);
+TARVO_API TarvoStatus TARVO_CALL SetGain(int32_t gain);
+TARVO_API TarvoStatus TARVO_CALL SetMCPGating(uint32_t gating);
+TARVO_API TarvoStatus TARVO_CALL SetGateMode(int32_t mode);
+TARVO_API TarvoStatus TARVO_CALL GetHVflag(int32_t* flag);
+TARVO_API TarvoStatus TARVO_CALL GetMCPVoltage(int32_t* voltage);
+
+/* ---- Delay generators ---------------------------------------------------------
+ * An intensified camera's gate comes from a delay generator: an external one on
+ * the GPIB bus (type 0, 1 or 2, reached through the bus library "GPIB-32.DLL")
+ * or the head's own (type 3). GPIB is used only for a head whose Operation is
+ * 5, with a board of 0 or more and an address of 1 or more. Unless said
+ * otherwise each function answers ST_NOT_INITIALIZED, ST_ACQUIRING or
+ * ST_HARDWARE_ERROR (camera only opened) first, and each setter marks the
+ * settings changed, so they take effect at the next start.
+ *
+ * SetDelayGenerator: the generator for this process and the current camera;
+ *   the device's status.
+ * SetGate: gate delay, width and step in ns, kept in seconds; with GPIB in use
+ *   the delay and width (truncated to whole ns) are also sent at once, and a bus
+ *   call that fails, or a missing bus library, answers ST_GPIB_ERROR.
+ * GPIBSend, GPIBReceive: no state check. The bus library's error number when a
+ *   call fails, ST_GPIB_ERROR without the library. GPIBReceive receives at most
+ *   length - 1 bytes and puts a zero after them (null buffer: ST_ARG3_INVALID;
+ *   a length below 1: ST_ARG4_INVALID).
+ * SetDDGTimes: t0 in ns, delay and width in ps. SetDDGTriggerMode is
+ *   SetTriggerMode, SetDDGGain sets the intensifier gain (0..255).
+ * SetDDGIOC, SetDDGColvane, SetDDGInsertionDelay: a switch, on for non-zero.
+ * GetDDGIOCPulses: the integrate-on-chip pulses of one exposure at the
+ *   frequency of SetDDGIOCFrequency (Hz).
+ * SetDDGGateStep: a constant step in ps (step mode 0); a negative step or NaN
+ *   answers ST_ARG1_INVALID. SetDDGVariableGateStep: step mode 0..3 (else
+ *   ST_ARG1_INVALID) and, for modes 1..3, the mode's two coefficients; mode 0
+ *   has none and ignores them.
+ * SetDDGAddress: no state check; the head generator's four register codes and
+ *   its I2C address, for every camera of the process.
+ * GetDDGPulse: finds an optical pulse within `window` ps to `resolution` ps by
+ *   single full-vertical-binning scans, raising the gain from 0 in steps of 25
+ *   while nothing shows; writes the gate delay (after the 64 ns t0) and width
+ *   that show it brightest. ST_ARG2_INVALID when nothing reaches 2000 counts
+ *   before the first halving; a scan that fails answers its status. The gain,
+ *   read mode and acquisition mode are restored on every path. Non-finite
+ *   window or resolution: ST_ARG1_INVALID or ST_ARG2_INVALID; null outputs:
+ *   ST_ARG3_INVALID, ST_ARG4_INVALID.
+ */
+TARVO_API TarvoStatus TARVO_CALL SetDelayGenerator(int32_t board, int16_t address, int32_t type);
+TARVO_API TarvoStatus TARVO_CALL SetGate(float delay, float width, float step);
+TARVO_API TarvoStatus TARVO_CALL GPIBSend(int32_t board, uint16_t address, const char* text);
+TARVO_API TarvoStatus TARVO_CALL GPIBReceive(int32_t board, uint16_t address, char* buffer,
+                                             int32_t length);
+TARVO_API TarvoStatus TARVO_CALL SetDDGTimes(double t0, double delay, double width);
+TARVO_API TarvoStatus TARVO_CALL SetDDGTriggerMode(int32_t mode);
+TARVO_API TarvoStatus TARVO_CALL SetDDGGain(int32_t gain);
+TARVO_API TarvoStatus TARVO_CALL SetDDGIOC(int32_t flag);
+TARVO_API TarvoStatus TARVO_CALL SetDDGColvane(int32_t flag);
+TARVO_API TarvoStatus TARVO_CALL SetDDGInsertionDelay(int32_t flag);
+TARVO_API TarvoStatus TARVO_CALL SetDDGIOCFrequency(double frequency);
+TARVO_API TarvoStatus TARVO_CALL GetDDGIOCPulses(int32_t* pulses);
+TARVO_API TarvoStatus TARVO_CALL SetDDGGateStep(double step);
+TARVO_API TarvoStatus TARVO_CALL SetDDGVariableGateStep(int32_t mode, double p1, double p2);
+TARVO_API TarvoStatus TARVO_CALL SetDDGAddress(uint8_t t0Code, uint8_t delayCode, uint8_t endCode,
+                                               uint8_t startCode, uint8_t address);
+TARVO_API TarvoStatus TARVO_CALL GetDDGPulse(double window, double resolution, double* delay,
+                                             double* width);
 
 #ifdef __cplusplus
 }

@@ -19,13 +19,14 @@ bool WriteFile(const std::filesystem::path& path, const void* bytes, std::size_t
 
 // A head with the I2C sequencer: the file names the head and its controller
 // program; the head record in the head's EEPROM describes the rest, and the
-// geometry here is the record's.
-std::string SequencerHeadIni(const SimHeadRecord& r, bool try_dir) {
+// geometry here is the record's. An intensified head says so, and is gated
+// (operation 5).
+std::string SequencerHeadIni(const SimHeadRecord& r, bool intensified, bool try_dir) {
   const std::string model =
       r.model_type + r.model_number + (r.model_suffix.size() > 1 ? "_" + r.model_suffix : "");
   return fmt::format(
       "[System]\n"
-      "Operation=4\n"
+      "Operation={13}\n"
       "Head={0}\n"
       "TryDir={1}\n"
       "\n"
@@ -41,6 +42,7 @@ std::string SequencerHeadIni(const SimHeadRecord& r, bool try_dir) {
       "NoDarkRowsTop={8}\n"
       "NoDarkRowsBottom={9}\n"
       "Vexa=1\n"
+      "{12}"
       "CodeFile=vexa.cof\n"
       "FlexFile=vexa.rbf\n"
       "Cooling=Vacuum\n"
@@ -49,7 +51,7 @@ std::string SequencerHeadIni(const SimHeadRecord& r, bool try_dir) {
       "Vacuum=20,-100,28,-100\n",
       model, try_dir ? 1 : 0, r.pixel_width, r.pixel_height, r.format_width, r.format_height,
       r.dark_columns_right, r.dark_columns_left, r.dark_rows_top, r.dark_rows_bottom, r.em_register,
-      r.storage_rows);
+      r.storage_rows, intensified ? "Pryzm=1\n" : "", intensified ? 5 : 4);
 }
 
 }  // namespace
@@ -58,11 +60,11 @@ std::string SequencerHeadIni(const SimHeadRecord& r, bool try_dir) {
 // 32 us), shifted at 16 us per row, with eight dummy columns on either side.
 std::string DetectorIni(const Profile& profile, bool try_dir) {
   if (std::optional<ProfileHead> head = FindProfileHead(profile.name)) {
-    return SequencerHeadIni(head->record, try_dir);
+    return SequencerHeadIni(head->record, head->intensified, try_dir);
   }
   return fmt::format(
       "[System]\n"
-      "Operation=4\n"
+      "Operation={5}\n"
       "Head={0}\n"
       "Controller={1}\n"
       "TryDir={2}\n"
@@ -86,7 +88,8 @@ std::string DetectorIni(const Profile& profile, bool try_dir) {
       "\n"
       "[Cooling]\n"
       "Vacuum=20,-100,28,-100\n",
-      profile.head, profile.controller, try_dir ? 1 : 0, profile.width, profile.height);
+      profile.head, profile.controller, try_dir ? 1 : 0, profile.width, profile.height,
+      profile.operation);
 }
 
 bool WriteConfigDirectory(const Profile& profile, const std::filesystem::path& directory,

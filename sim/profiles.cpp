@@ -34,6 +34,16 @@ constexpr std::array kProfiles = {
         "",
         512,
         512},
+    // A gated head without the sequencer; its gate comes from the delay
+    // generator at address 12 of the simulated GPIB bus.
+    Profile{
+        "pci-gated",
+        {0, {HardwareWord(1, 2), HardwareWord(0, 0)}, kDriverVersion, 48 * kMiB, kBuiltinFirmware},
+        "Gated1024",
+        "KMX-20",
+        1024,
+        256,
+        5},
 };
 
 }  // namespace

@@ -15,6 +15,7 @@ struct Profile {
   std::string_view controller;  // controller model, also its section
   int width;
   int height;
+  int operation = 4;  // the head's Operation in detector.ini (5: gated)
 };
 
 // The PCI profile of that name, or null.

@@ -167,6 +167,7 @@ ProfileHead UsbGated(int version) {
   ProfileHead head = UsbSpectro(version, "PATIG");
   head.usb_speed_pages = true;
   head.usb_intensifier_page = true;
+  head.intensified = true;
   SimHeadRecord& r = head.record;
   r.instrument_version = "SIM7304";
   r.model_type = "QT5";

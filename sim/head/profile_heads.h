@@ -17,6 +17,8 @@ struct ProfileHead {
   // camera type 10 its intensifier page.
   bool usb_speed_pages = false;
   bool usb_intensifier_page = false;
+  // The head carries an image intensifier with its gate and delay generator.
+  bool intensified = false;
 };
 
 // "pci-em", "usb-spectro", "usb-em" or "usb-gated", its record in layout

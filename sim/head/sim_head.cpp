@@ -74,6 +74,7 @@ std::optional<std::uint8_t> SimHead::Read(std::uint8_t device, std::uint8_t reg)
     return logic_registers_[reg];
   }
   if (device == head_device::kCooler && reg == head_register::kCoolerCode) return CoolerReading();
+  if (intensifier_ && GatedIntensifier::Answers(device)) return intensifier_->Read(device, reg);
   if (RegisterConverter(device)) return ConverterRegister(device, reg).value_or(0);
   return std::nullopt;
 }
@@ -83,15 +84,26 @@ bool SimHead::BurstWrite(std::uint8_t device, std::span<const std::uint8_t> byte
   if (EepromDevice(device)) return EepromWrite(device, bytes);
   if (device == head_device::kLogic) return LogicWrite(bytes);
   if (CommandConverter(device) || RegisterConverter(device)) return ConverterWrite(device, bytes);
+  if (intensifier_ && GatedIntensifier::Answers(device)) {
+    return intensifier_->BurstWrite(device, bytes);
+  }
   return false;
 }
 
 bool SimHead::BurstRead(std::uint8_t device, std::span<std::uint8_t> bytes) {
   if (no_acknowledge_) return false;
   if (EepromDevice(device)) return EepromRead(device, bytes);
+  if (intensifier_ && GatedIntensifier::Answers(device)) {
+    return intensifier_->BurstRead(device, bytes);
+  }
   if (device != head_device::kLogic) return false;
   for (std::uint8_t& byte : bytes) byte = logic_registers_[logic_pointer_++];
   return true;
+}
+
+void SimHead::FitIntensifier() {
+  intensifier_ = std::make_unique<GatedIntensifier>();
+  LightSensor();
 }
 
 std::optional<std::array<std::uint8_t, 2>> SimHead::ConverterChannel(std::uint8_t device,
@@ -164,7 +176,9 @@ std::unique_ptr<SimHead> MakeProfileHead(std::string_view profile, const SimHead
   } else if (options.eeprom_contents == HeadEepromContents::kGarbage) {
     image = Garbage(image.size());
   }
-  return std::make_unique<SimHead>(RecordGeometry(head->record), form, std::move(image));
+  auto sim_head = std::make_unique<SimHead>(RecordGeometry(head->record), form, std::move(image));
+  if (head->intensified) sim_head->FitIntensifier();
+  return sim_head;
 }
 
 }  // namespace tarvo::sim

@@ -18,6 +18,9 @@
 //   0x4C        the cooler: register 0x40 takes the cooler's code (0 = off, higher
 //               is colder) and reads back the sensor temperature on the same scale,
 //               which moves one step toward the code on each read
+//   0x2B, 0x48  on the intensified head only: the intensifier's gate generator and
+//               status device (gate_intensifier.h); its head logic also holds the
+//               delay generator that times the gate (internal_ddg.h)
 // Every other address goes unacknowledged, as does every device while the
 // no-acknowledge fault is on.
 //
@@ -66,7 +69,9 @@
 //   0x80        reads back what was written, with bit 7 (the EM amplifier is ready)
 //               set.
 //   0xFB        1 = EEPROM writes enabled.
-// Every register reads back what was last written to it (0 before).
+// Every register reads back what was last written to it (0 before). On the
+// intensified head registers 0x01 to 0x0D also program the delay generator
+// (internal_ddg.h); only their commit registers load the sequencer.
 //
 // Pixels: the head makes them only by running the program it was sent. The owner
 // (the PCI card or the USB camera) calls BeginAcquisition when an acquisition
@@ -88,6 +93,7 @@
 #include <string_view>
 #include <vector>
 
+#include "gate_intensifier.h"
 #include "sequencer.h"
 #include "sequencer_memory.h"
 #include "sequencer_sensor.h"
@@ -153,6 +159,10 @@ class SimHead {
   bool BurstWrite(std::uint8_t device, std::span<const std::uint8_t> bytes);
   bool BurstRead(std::uint8_t device, std::span<std::uint8_t> bytes);
 
+  // Makes this the intensified head: the intensifier answers on the bus and
+  // gates the light (gate_intensifier.h).
+  void FitIntensifier();
+
   // The USB camera's firmware switches EEPROM writes of the USB image form on and off.
   void EnableEepromWrites(bool on) { firmware_write_enable_ = on; }
 
@@ -176,6 +186,9 @@ class SimHead {
 
   // ---- Inspection, for tests ------------------------------------------------------
   std::uint8_t LogicRegister(std::uint8_t reg) const { return logic_registers_[reg]; }
+  // The intensifier of the intensified head; null on the others.
+  GatedIntensifier* intensifier() { return intensifier_.get(); }
+  const GatedIntensifier* intensifier() const { return intensifier_.get(); }
   // The last {high, low} sent to a converter's channel select byte.
   std::optional<std::array<std::uint8_t, 2>> ConverterChannel(std::uint8_t device,
                                                               std::uint8_t select) const;
@@ -234,6 +247,7 @@ class SimHead {
   std::map<std::uint16_t, std::uint8_t> converter_registers_;                // device << 8 | reg
   std::uint32_t cooler_code_ = 0;
   std::uint32_t cooler_reading_ = 10;
+  std::unique_ptr<GatedIntensifier> intensifier_;
 
   // Loading the sequencer.
   SequencerMemory memory_;

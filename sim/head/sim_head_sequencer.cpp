@@ -79,6 +79,7 @@ bool SimHead::CommitInstruction(std::size_t block) {
 // Answers whether the head took the write: commits outside load mode are refused.
 bool SimHead::LogicRegisterWritten(std::uint8_t number, std::uint8_t value) {
   logic_registers_[number] = value;
+  if (intensifier_) intensifier_->LogicWritten(number, logic_registers_);
   const bool set = (value & reg::kRunBit) != 0;
   if (number == reg::kPatternCommit) return CommitWord();
   for (std::size_t block = 0; block < reg::kInstructionPorts.size(); ++block) {
@@ -140,19 +141,27 @@ void SimHead::SetScene(SceneLight scene) {
 
 // The sequencer counts the exposures of its program's run; the scene sees those
 // of the acquisition. Without earlier runs the sensor calls the scene directly.
+// On the intensified head the light passes the intensifier's gate.
 void SimHead::LightSensor() {
   const std::uint32_t earlier = listener_.first_exposure;
-  if (!scene_ || earlier == 0) {
-    sensor_.SetScene(scene_);
-    return;
+  SceneLight light = scene_;
+  if (scene_ && earlier != 0) {
+    light = [scene = scene_, earlier](std::int32_t x, std::int32_t y, std::uint32_t k) {
+      return scene(x, y, k + earlier);
+    };
   }
-  sensor_.SetScene([scene = scene_, earlier](std::int32_t x, std::int32_t y, std::uint32_t k) {
-    return scene(x, y, k + earlier);
-  });
+  if (light && intensifier_) {
+    light = [light = std::move(light), gate = intensifier_.get(), earlier](
+                std::int32_t x, std::int32_t y, std::uint32_t k) {
+      return gate->Pass(light(x, y, k), k + earlier);
+    };
+  }
+  sensor_.SetScene(std::move(light));
 }
 
 void SimHead::BeginAcquisition() {
   sensor_.Clear();
+  if (intensifier_) intensifier_->BeginAcquisition();
   listener_.first_exposure = 0;
   LightSensor();
   started_in_acquisition_ = false;

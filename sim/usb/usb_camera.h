@@ -76,6 +76,14 @@ class UsbCamera {
   TarvoSimUsbCameraState State();
   bool HeadRegister(std::uint8_t reg, std::uint8_t& value);
   std::vector<std::uint8_t> HeadEeprom();
+  // Runs `look` (GatedIntensifier& -> bool) on the head's intensifier under the
+  // camera's lock; false on a head without one.
+  template <class Look>
+  bool OnIntensifier(Look&& look) {
+    std::lock_guard lock(mutex_);
+    GatedIntensifier* intensifier = head_ ? head_->intensifier() : nullptr;
+    return intensifier != nullptr && look(*intensifier);
+  }
   std::uint32_t TransferCount();
   bool Transfer(std::uint32_t index, TarvoSimUsbTransfer& transfer);
   void ForgetTransfers();

@@ -7,7 +7,15 @@
 #include "usb_bus.h"
 #include "usb_sim_control.h"
 
+using tarvo::sim::DdgLatch;
+using tarvo::sim::ExposureGate;
+using tarvo::sim::GatedIntensifier;
+using tarvo::sim::InternalDelayGenerator;
+using tarvo::sim::kPulseLengthPs;
+using tarvo::sim::kPulseStartPs;
 using tarvo::sim::usb::UsbBus;
+namespace gate_register = tarvo::sim::gate_register;
+namespace status_register = tarvo::sim::status_register;
 using tarvo::sim::usb::UsbCamera;
 
 namespace {
@@ -110,6 +118,72 @@ uint32_t tarvo_sim_usb_head_eeprom(int camera, uint8_t* bytes, uint32_t capacity
     return true;
   });
   return size;
+}
+
+int tarvo_sim_usb_gate_state(int camera, TarvoSimUsbGateState* state) {
+  if (state == nullptr) return 0;
+  return OnCamera(camera, [&](UsbCamera& c) {
+    return c.OnIntensifier([&](const GatedIntensifier& intensifier) {
+      const InternalDelayGenerator& generator = intensifier.generator();
+      *state = {};
+      for (std::size_t r = 0; r < gate_register::kCount; ++r) {
+        state->gate_registers[r] = intensifier.GateRegister(r);
+      }
+      for (std::size_t r = 0; r < status_register::kCount; ++r) {
+        state->status_readings[r] = intensifier.StatusReading(r);
+      }
+      state->t0 = generator.T0();
+      state->delay = generator.GateDelay();
+      state->end = generator.GateEnd();
+      state->starts = generator.Starts();
+      state->trigger = generator.TriggerCode();
+      state->ioc_pulse_register = generator.IocPulseRegister();
+      state->ioc_period_register = generator.IocPeriodRegister();
+      state->latches = generator.LatchCount();
+      state->exposures = static_cast<uint32_t>(intensifier.Exposures().size());
+      state->pulse_start_ps = kPulseStartPs;
+      state->pulse_length_ps = kPulseLengthPs;
+      return true;
+    });
+  });
+}
+
+int tarvo_sim_usb_ddg_latch(int camera, uint32_t index, TarvoSimUsbDdgLatch* latch) {
+  if (latch == nullptr) return 0;
+  return OnCamera(camera, [&](UsbCamera& c) {
+    return c.OnIntensifier([&](const GatedIntensifier& intensifier) {
+      const std::vector<DdgLatch>& latches = intensifier.generator().Latches();
+      if (index >= latches.size()) return false;
+      latch->code = latches[index].code;
+      latch->value = latches[index].value;
+      return true;
+    });
+  });
+}
+
+int tarvo_sim_usb_exposure_gate(int camera, uint32_t index, TarvoSimUsbExposureGate* gate) {
+  if (gate == nullptr) return 0;
+  return OnCamera(camera, [&](UsbCamera& c) {
+    return c.OnIntensifier([&](const GatedIntensifier& intensifier) {
+      const std::vector<ExposureGate>& exposures = intensifier.Exposures();
+      if (index >= exposures.size()) return false;
+      const ExposureGate& e = exposures[index];
+      *gate = {e.k, e.gain, e.delay, e.end};
+      return true;
+    });
+  });
+}
+
+int tarvo_sim_usb_set_intensifier_status(int camera, uint8_t reg, uint8_t value) {
+  if (reg < status_register::kFirst || reg >= status_register::kFirst + status_register::kCount) {
+    return 0;
+  }
+  return OnCamera(camera, [&](UsbCamera& c) {
+    return c.OnIntensifier([&](GatedIntensifier& intensifier) {
+      intensifier.SetStatusReading(reg, value);
+      return true;
+    });
+  });
 }
 
 uint32_t tarvo_sim_usb_transfer_count(int camera) {

@@ -164,6 +164,67 @@ int tarvo_sim_usb_head_register(int camera, uint8_t reg, uint8_t* value);
  * (0 for no such camera). */
 uint32_t tarvo_sim_usb_head_eeprom(int camera, uint8_t* bytes, uint32_t capacity);
 
+/* ---- The intensified head (usb-gated) ----------------------------------------- */
+
+/* The head of usb-gated carries an image intensifier. Its gate generator (I2C
+ * device 0x2B) keeps registers 0 to 7 as written: 0 the gain, 1 the head switch,
+ * 2 to 7 the gate mode. Its status device (0x48) answers registers 0x40 to 0x43
+ * with its readings: 150, 103, 103 and 200 unless set.
+ *
+ * The head logic (0x70) holds the delay generator that times the gate. Register 1
+ * takes a code, registers 2 to 6 a 40-bit value (least significant byte first),
+ * and a write of register 7 latches it: code 0x12 loads t0, 0x10 the gate delay,
+ * 0x11 the gate end (each in steps of 25 ps after the trigger); 0x04 starts the
+ * generator with the values loaded; 0x03 chooses the internal trigger, 0x02 the
+ * external one. Registers 8 and 11 take the integrate-on-chip pulse count less
+ * one (low, high), 10 and 9 its period in 4 us steps (low, high).
+ *
+ * The light: one pulse of pulse_length_ps, pulse_start_ps after each trigger, is
+ * all the head sees. The gate passes the part of it that falls between the gate
+ * delay and the gate end last started, whatever the gate mode, amplified by
+ * 1 + gain / 25; the scene gives what the whole pulse leaves on each pixel at
+ * gain 0. Before the generator's first start every pixel stays dark. */
+
+typedef struct TarvoSimUsbGateState {
+  uint8_t gate_registers[8];  /* of the gate generator, as last written */
+  uint8_t status_readings[4]; /* what registers 0x40 to 0x43 of 0x48 answer */
+  uint64_t t0;                /* in force since the last start, steps of 25 ps */
+  uint64_t delay;
+  uint64_t end;
+  uint32_t starts;              /* latches of code 0x04 */
+  int32_t trigger;              /* the last trigger code latched (3 or 2), 0 before */
+  uint32_t ioc_pulse_register;  /* registers 11 and 8 */
+  uint32_t ioc_period_register; /* registers 9 and 10 */
+  uint64_t latches;             /* writes of register 7 that latched a code */
+  uint32_t exposures;           /* exposures with their gate recorded */
+  uint64_t pulse_start_ps;
+  uint64_t pulse_length_ps;
+} TarvoSimUsbGateState;
+
+/* Answers 0 for a camera without intensifier too. */
+int tarvo_sim_usb_gate_state(int camera, TarvoSimUsbGateState* state);
+
+/* Latch `index` (from 0, the first 65536 since the head was made): the code, and
+ * the value loaded for codes 0x12, 0x10 and 0x11 (0 for the others). */
+typedef struct TarvoSimUsbDdgLatch {
+  uint32_t code;
+  uint64_t value;
+} TarvoSimUsbDdgLatch;
+int tarvo_sim_usb_ddg_latch(int camera, uint32_t index, TarvoSimUsbDdgLatch* latch);
+
+/* The gate in force while exposure k of an acquisition collected its light, for
+ * the exposures since the head was made (the first 65536), in order. */
+typedef struct TarvoSimUsbExposureGate {
+  uint32_t k;
+  uint32_t gain;
+  uint64_t delay; /* steps of 25 ps after the trigger */
+  uint64_t end;
+} TarvoSimUsbExposureGate;
+int tarvo_sim_usb_exposure_gate(int camera, uint32_t index, TarvoSimUsbExposureGate* gate);
+
+/* What register `reg` (0x40 to 0x43) of the status device answers from now on. */
+int tarvo_sim_usb_set_intensifier_status(int camera, uint8_t reg, uint8_t value);
+
 /* ---- Traffic record ----------------------------------------------------------- */
 
 enum TarvoSimUsbTransferKind {

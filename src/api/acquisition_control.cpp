@@ -10,6 +10,7 @@
 #include "api/data_filters.h"
 #include "api/float_conversion.h"
 #include "api/guard.h"
+#include "api/intensified_head.h"
 #include "api/sequencer_head.h"
 #include "controller/micro.h"
 #include "patterns/pattern_store.h"
@@ -34,12 +35,14 @@ constexpr std::int32_t kFirstReferenceDataType = 3;
 
 // --- Preparation --------------------------------------------------------------
 
-// The intensified head's set-up comes with the intensifier; here only the
-// refusal that needs no hardware.
-TarvoStatus CheckIntensifiedHead(const AcqData& acq) {
+// An intensified head is set up again before every acquisition, unless its
+// settings ask for a pulse train that the Colvane option can't run.
+TarvoStatus SetUpIntensifiedHeadFor(Camera& camera) {
+  const AcqData& acq = *camera.slot.settings;
   if (acq.Pryzm == 0) return ST_SUCCESS;
   if (acq.DDGIOC != 0 && acq.DDGColvane != 0 && acq.DDGIOCFrequency > kHighestColvaneIocFrequency)
     return ST_IOC_FREQUENCY_TOO_HIGH;
+  SetupIntensifiedHead(camera);
   return ST_SUCCESS;
 }
 
@@ -88,7 +91,7 @@ TarvoStatus CheckFrameSizes(Camera& camera) {
 
 // Steps that a changed setting, or any mode but a single scan, needs.
 TarvoStatus CheckAndDerive(Camera& camera, bool& refused) {
-  TarvoStatus status = CheckIntensifiedHead(*camera.slot.settings);
+  TarvoStatus status = SetUpIntensifiedHeadFor(camera);
   if (status != ST_SUCCESS) {
     refused = true;
     return status;

@@ -52,6 +52,14 @@ struct CameraSlot {
   platform::Event acquisitionEvent{platform::Event::Reset::kAuto};
   std::atomic<bool> acquisitionEventOpen{false};
 
+  // The carriers of the client's own events (SetDriverEvent, SetAcqStatusEvent,
+  // SetUserEvent): each signals the client object it was last pointed at. The
+  // device records hold their addresses, so they live as long as the slot;
+  // pointed at another object under the API lock.
+  platform::Event clientDriverEvent{platform::Event::Reset::kManual};
+  platform::Event clientAcqStatusEvent{platform::Event::Reset::kManual};
+  platform::Event clientUserEvent{platform::Event::Reset::kManual};
+
   std::atomic<bool> cancelWait{false};
   std::atomic<bool> settingsChanged{false};
   // The last acquisition error and the temperature status that the device

@@ -59,9 +59,10 @@ TarvoStatus UsbCameraInformation(Micro& micro, int32_t& information) {
   information |= kInfoUsbLibraryLoaded;
   if (micro.GetMaxPacketSize() != kHighSpeedPacketSize) return ST_USB_LIMIT;
   information |= kInfoHighSpeedUsb;
-  // A USB head with intensifier electronics has status bits of its own on top;
-  // they are read with its intensifier, which this library does not drive yet.
-  return ST_SUCCESS;
+  // A USB head with intensifier electronics adds its status bits; any other
+  // head has none to add.
+  const TarvoStatus status = micro.GetCameraInformation(information);
+  return status == ST_NOT_INTENSIFIED_USB ? ST_SUCCESS : status;
 }
 
 }  // namespace

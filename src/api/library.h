@@ -16,6 +16,7 @@
 
 #include "api/camera_slot.h"
 #include "api/data_filters.h"
+#include "api/delay_generator_choice.h"
 #include "api/reference_frames.h"
 #include "device/camera_records.h"
 #include "imagefile/tiff_export.h"
@@ -82,6 +83,11 @@ class Library {
   // sequencer compiles its programs into its camera's store).
   PatternStores& PatternData() { return patternStores_; }
 
+  // The delay generator last chosen, and the head generator's addressing; one
+  // each for the process, unlocked (atomics).
+  DelayGeneratorChoice& DelayGenerator() { return delayGenerator_; }
+  HeadGeneratorAddressing& HeadGenerator() { return headGenerator_; }
+
   // The file through which SaveToClipBoard hands its bitmap to the clipboard.
   const std::string& ClipboardBitmapPath() const { return clipboardBitmapPath_; }
   void SetClipboardBitmapPath(std::string path) { clipboardBitmapPath_ = std::move(path); }
@@ -99,6 +105,8 @@ class Library {
   TiffExportSettings tiffDefaults_;
   std::string clipboardBitmapPath_ = platform::DefaultClipboardBitmapPath();
   PatternStores patternStores_;
+  DelayGeneratorChoice delayGenerator_;
+  HeadGeneratorAddressing headGenerator_;
   // Declared before the slots: a slot's controller refers to its record, so the
   // records must be destroyed last.
   std::array<CameraRecords, kMaxCameras> deviceRecords_;

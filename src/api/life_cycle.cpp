@@ -8,6 +8,7 @@
 #include "api/acquisition_control.h"
 #include "api/cooler_control.h"
 #include "api/guard.h"
+#include "api/intensified_head.h"
 #include "api/library.h"
 #include "api/sequencer_head.h"
 #include "api/temperature_monitor.h"
@@ -72,7 +73,10 @@ TarvoStatus BringUpUsbCamera(Library& library, std::int32_t index, const char* d
 TarvoStatus OpenSlot(Library& library, std::int32_t index, const char* directory) {
   CameraSlot& slot = library.Slot(index);
   if (slot.State() == CameraState::kNotInitialized) slot.opened = true;
-  if (!slot.settings) slot.settings = std::make_unique<AcqData>();
+  if (!slot.settings) {
+    slot.settings = std::make_unique<AcqData>();
+    ApplyHeadGeneratorAddressing(library.HeadGenerator(), *slot.settings);
+  }
   AcqData& acq = *slot.settings;
 
   library.SetConfigFilePath(MakeConfigFilePath(directory, platform::OwnModulePath()));
@@ -202,6 +206,10 @@ TarvoStatus StartUpLocked(Library& library, std::int32_t index) {
   if (!IsUsbCamera(library, index)) status = BootController(library, slot);
   if (status == ST_SUCCESS) {
     status = ApplyVersionRules(library, index, slot);
+    if (acq.Pryzm != 0) {
+      Camera camera{library, slot, index};
+      StartUpIntensifiedHead(camera);
+    }
     if (acq.Vexa != 0 && status == ST_SUCCESS) {
       Camera camera{library, slot, index};
       status = SetUpSequencerHead(camera);

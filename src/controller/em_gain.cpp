@@ -22,11 +22,6 @@ constexpr std::int32_t kNoSpeed = -1;
 constexpr std::int32_t kNoGain = -2;
 constexpr std::int32_t kNoCalibration = -3;
 
-// The intensified USB head's gain converter.
-constexpr std::int32_t kGaterDevice = 0x2B;
-constexpr std::int32_t kGaterGainRegister = 0;
-constexpr std::int32_t kLargestGaterGain = 255;
-
 constexpr std::int32_t kLargestGalethGain = 255;
 constexpr std::uint8_t kOutputOn[] = {0x2F, 0xFF};
 constexpr std::uint8_t kDacCommand = 0x20;
@@ -112,11 +107,7 @@ std::int32_t Micro::EMDacToGain(const AcqData& s, std::int32_t code) const {
 
 TarvoStatus Micro::SetEMCCDGain(const AcqData& s) {
   const std::int32_t g = GainCode(*this, s);
-  if (UsbModelTypeFlag != 0) {
-    if (!IsUsbLibraryLoaded()) return ST_NO_DEVICE;
-    if (g < 0 || g > kLargestGaterGain) return ST_ARG1_INVALID;
-    return I2CWrite(kGaterDevice, kGaterGainRegister, static_cast<std::uint8_t>(g));
-  }
+  if (UsbModelTypeFlag != 0) return SetUsbGaterGain(g);
   const std::string& d = identity.Description;
   const bool galeth = Contains(d, "Galeth");
   const bool dexbox = Contains(d, "Dexbox");

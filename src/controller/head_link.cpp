@@ -29,7 +29,7 @@ std::int32_t HeadLink::UsbCameraType() {
   return type;
 }
 
-TarvoStatus HeadLink::SwitchHead(bool on) { return micro_.device().SwitchHead(on); }
+TarvoStatus HeadLink::SwitchHead(bool on) { return micro_.SwitchHead(on); }
 
 void HeadLink::SetHeadIdentity(std::uint8_t engineVersion, std::uint8_t engineRevision,
                                std::int32_t serialNumber) {

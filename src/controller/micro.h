@@ -634,6 +634,66 @@ class Micro final : public UsbDeviceOwner {
   };
   EmState em;
 
+  // ---- Intensifier ----
+  // The gate generator (device 0x2B) of an intensified head, the USB
+  // intensified head's status device (0x48) and the internal delay generator
+  // in the head logic (0x70) (intensifier_*.cpp, internal_ddg*.cpp). A PCI
+  // head is written with I2CWrite; the USB intensified head (UsbModelTypeFlag
+  // set by the head-record read) through the device's byte transfers. On a
+  // USB camera whose head is not that one the intensifier operations answer
+  // ST_NOT_INTENSIFIED_USB; without the USB library ST_NO_DEVICE. Register
+  // writes after the first are not checked. Called under the API lock, except
+  // SetInternalDelayGenerator (see there).
+
+  // The gate block's eight words: on a PCI head words 2..7 go to the gate
+  // generator's registers 2..7; the USB intensified head takes word 0 as its
+  // gate mode.
+  using GateBlock = std::array<std::int32_t, 8>;
+
+  // The intensifier gain: its low byte on a PCI head; 0..255 on the USB head
+  // (ST_ARG1_INVALID otherwise). The first write's status on PCI; on USB
+  // ST_SUCCESS once written (the transfer's result is not known).
+  TarvoStatus SetGain(std::int32_t gain);
+  TarvoStatus SetUsbGaterGain(std::int32_t gain);
+  // Gate modes 0..5. Another mode answers ST_ARG1_INVALID: a PCI head then gets
+  // only its register 3 cleared, the USB head the "other" row of its table.
+  TarvoStatus SetGateMode(std::int32_t mode);
+  TarvoStatus SetUsbGateMode(std::int32_t mode);
+  // PCI: the first write's status; USB: SetUsbGateMode (block[0]).
+  TarvoStatus SetGateRegisters(const GateBlock& block);
+  // MCP gating on (non-zero) or off; the write's result is not used.
+  void SetMCPGating(std::int32_t on);
+  // The gain, then, when it was taken, the mode (whose ST_ARG1_INVALID is
+  // answered as ST_ARG2_INVALID).
+  TarvoStatus SetUsbGainAndGate(std::int32_t gain, std::int32_t mode);
+  // The USB head's status bits, ORed into `bits`: 0x08, 0x10 and 0x20 for
+  // the three status registers that read in their ranges. ST_SUCCESS when all
+  // three do, else ST_INTENSIFIER_STATUS_SET.
+  TarvoStatus GetCameraInformation(std::int32_t& bits);
+  // Read until two successive reads of the status register agree, at most
+  // kStatusReadPairs pairs: the high-voltage flag 1 or 0, the MCP voltage
+  // 0..255; -1 on a head other than the USB Pryzm and when no two reads agree.
+  static constexpr std::int32_t kStatusReadPairs = 50;
+  std::int32_t GetHVFlag();
+  std::int32_t GetMCPVoltage();
+  // The USB head's power: ST_HARDWARE_ERROR without the USB library, else the
+  // device's answer.
+  TarvoStatus SwitchHead(bool on);
+  // The internal delay generator of the USB intensified head (device 0x70,
+  // its standard codes): t0 in ns (kNoDelayGeneratorT0: left as it is), delay
+  // and width in ps, programmed in its 25 ps steps and started; delay and
+  // width together end by 25 s. Answers the status of the second of the two
+  // opening writes; when it failed nothing more is written. The device's
+  // event thread calls it per image of a kinetic series without the API lock:
+  // it only writes the head's registers.
+  static constexpr double kNoDelayGeneratorT0 = -9999.0;
+  TarvoStatus SetInternalDelayGenerator(double t0, double delay, double width);
+
+  // ---- Delay generators ----
+  // DeviceOwner: SetInternalDelayGenerator with kNoDelayGeneratorT0 (the
+  // device's event thread, per image of a stepped series).
+  TarvoStatus StepInternalDelayGenerator(double delayPs, double widthPs) override;
+
   // ---- Forwarded to the device ---------------------------------------------
   void LoadUsbFirmware(const std::string& fileName, const std::string& directory);
   bool IsFirmwareRunning(std::int32_t arg);

@@ -23,9 +23,10 @@ constexpr std::size_t kDudListCapacity = 256;  // 255 characters and the termina
 constexpr char kMissingValue[] = "ERROR";
 
 // A gate time in seconds as whole nanoseconds, rounded up (a hair below a
-// nanosecond boundary counts as on it).
+// nanosecond boundary counts as on it); a time that is not finite counts as 0.
 std::int32_t GateNanoseconds(float seconds) {
   const double ns = std::ceil((double{seconds} - 1e-10) * 1e9);
+  if (!std::isfinite(ns)) return 0;
   if (!(ns > std::numeric_limits<std::int32_t>::min()))
     return std::numeric_limits<std::int32_t>::min();
   if (ns >= std::numeric_limits<std::int32_t>::max())

@@ -30,6 +30,13 @@ class DeviceOwner {
   virtual TarvoStatus RestartTransfer() = 0;
   // Keeps a USB head's acquisition alive (USB event thread).
   virtual TarvoStatus KeepAliveUsb() = 0;
+  // Sets the head's own delay generator to the gate delay and width
+  // (picoseconds) of the next image of a stepped series, leaving its t0 alone
+  // (the per-image gate stepping). An owner without such a generator answers
+  // ST_NOT_AVAILABLE and writes nothing.
+  virtual TarvoStatus StepInternalDelayGenerator(double /*delayPs*/, double /*widthPs*/) {
+    return ST_NOT_AVAILABLE;
+  }
 
  protected:
   ~DeviceOwner() = default;

@@ -166,9 +166,9 @@ class DevicePCI final : public Device {
   void UnmapDmaBuffer();
   // Ends the copying out of the ring and waits for a copy under way.
   void StopTakingFromRing();
-  // Programs the external delay generator on the GPIB bus for a gated
-  // acquisition; the generator's control is not part of this device yet.
-  void SetUpExternalDelayGenerator() {}
+  // Programs the external delay generator on the GPIB bus with the gate of a
+  // gated acquisition; without the bus library nothing is sent.
+  void SetUpExternalDelayGenerator();
 
   DriverCalls Calls() { return DriverCalls(channel_.get()); }
 

@@ -7,6 +7,8 @@
 #include "device/device_codes.h"
 #include "device/device_pci.h"
 #include "device/driver_codes.h"
+#include "device/external_delay_generator.h"
+#include "device/gate_stepping.h"
 #include "device/pci_event_thread.h"
 #include "platform/clock.h"
 
@@ -124,10 +126,20 @@ TarvoStatus DevicePCI::SetOption49(std::uint32_t a, std::uint32_t b, std::uint32
   return Calls().Ask(driver::kOption49, in, reply) ? ST_SUCCESS : ST_DRIVER_IO_FAILED;
 }
 
+void DevicePCI::SetUpExternalDelayGenerator() {
+  GpibBus* bus = GetGpibBus();
+  if (bus == nullptr) return;
+  const NotificationRecord& note = records_.Notification;
+  const GateDelayUpdate gate = CurrentGate(note);
+  const ExternalGenerator generator{delayGenBoard_, static_cast<std::uint16_t>(delayGenAddress_),
+                                    note.DelayGenType};
+  ProgramGateAtStart(*bus, generator, gate.delayPs, gate.widthPs);
+}
+
 TarvoStatus DevicePCI::StartAcquisition() {
   if (!open_) return ST_NO_DEVICE;
-  if (records_.Notification.ControllerMode == kGatedControllerMode && delayGenBoard_ >= 0 &&
-      delayGenAddress_ >= 1) {
+  if (records_.Notification.ControllerMode == kGatedControllerMode &&
+      IsOnGpib(delayGenBoard_, delayGenAddress_)) {
     SetUpExternalDelayGenerator();
   }
   records_.RestartCount = 1;

@@ -5,6 +5,7 @@
 
 #include "device/acquisition_rules.h"
 #include "device/device_usb.h"
+#include "device/external_delay_generator.h"
 #include "platform/clock.h"
 
 namespace tarvo {
@@ -28,6 +29,7 @@ constexpr std::uint32_t kPendingSlackMs = 1000;
 constexpr std::int32_t kStartsPerRestart = 21666;
 
 constexpr std::int32_t kGalethRunningType = 6;
+constexpr std::int32_t kGatedControllerMode = 5;  // driven by a delay generator
 
 constexpr std::int32_t kStatusIdle = 1;
 constexpr std::int32_t kStatusAcquiring = 3;
@@ -176,9 +178,15 @@ void DeviceUSB::KeepSequencerAlive() {
 // wait for images that never come.
 TarvoStatus DeviceUSB::StartAcquisition() {
   KeepSequencerAlive();
-  // The external delay generator of a gated acquisition (controller mode 5)
-  // is not driven by this device yet; such an acquisition starts without it.
   NotificationRecord& note = records_.Notification;
+  // The external delay generator of a gated acquisition is given the gate in
+  // whole ns; its answers are not checked.
+  if (note.ControllerMode == kGatedControllerMode && IsOnGpib(delayGenBoard_, delayGenAddress_)) {
+    if (GpibBus* bus = GetGpibBus()) {
+      SendGateNs(*bus, delayGenBoard_, static_cast<std::uint16_t>(delayGenAddress_), note.GateDelay,
+                 note.GateWidth);
+    }
+  }
   records_.RestartCount = 1;
   note.ImagesDone = 0;
   note.AccumulationsDone = 0;

@@ -8,15 +8,6 @@ namespace {
 
 constexpr std::int64_t kPicosecondsPerNanosecond = 1000;
 
-// Truncates toward zero; a value that no 64-bit integer holds (or not a
-// number) gives 0. 2^63 is exact as a double, and every double below it in
-// magnitude truncates into range.
-std::int64_t TruncateToInt64(double value) {
-  constexpr double kLimit = 9223372036854775808.0;  // 2^63
-  if (!std::isfinite(value) || value >= kLimit || value < -kLimit) return 0;
-  return static_cast<std::int64_t>(value);
-}
-
 double SteppedGateStep(const NotificationRecord& note, std::uint32_t imagesDone) {
   const double d = imagesDone;
   auto c = [&note](int i) { return static_cast<double>(note.StepCoefficients[i].load()); };
@@ -57,6 +48,22 @@ GateDelayUpdate StepSteppedGate(NotificationRecord& note, std::uint32_t imagesDo
 }
 
 }  // namespace
+
+// 2^63 is exact as a double, and every double below it in magnitude truncates
+// into range.
+std::int64_t TruncateToInt64(double value) {
+  constexpr double kLimit = 9223372036854775808.0;  // 2^63
+  if (!std::isfinite(value) || value >= kLimit || value < -kLimit) return 0;
+  return static_cast<std::int64_t>(value);
+}
+
+GateDelayUpdate CurrentGate(const NotificationRecord& note) {
+  if (note.GateStepping != 0) {
+    return {0, TruncateToInt64(note.StepDelay), TruncateToInt64(note.StepWidth)};
+  }
+  return {0, std::int64_t{note.GateDelay} * kPicosecondsPerNanosecond,
+          std::int64_t{note.GateWidth} * kPicosecondsPerNanosecond};
+}
 
 GateDelayUpdate StepGateDelay(NotificationRecord& note, std::uint32_t imagesDone) {
   return note.GateStepping == 0 ? StepPlainGate(note) : StepSteppedGate(note, imagesDone);

@@ -32,4 +32,13 @@ enum GateStepMode : std::int32_t {
 // that no 64-bit count holds, is 0; GateDelay stops at the ends of its range.
 GateDelayUpdate StepGateDelay(NotificationRecord& note, std::uint32_t imagesDone);
 
+// The gate as it stands, in picoseconds (for the start of an acquisition):
+// StepDelay and StepWidth of stepped gating, else GateDelay and GateWidth in
+// 64-bit products. The step is 0.
+GateDelayUpdate CurrentGate(const NotificationRecord& note);
+
+// Truncates toward zero; a value that no 64-bit integer holds, or one that is
+// not finite, gives 0.
+std::int64_t TruncateToInt64(double value);
+
 }  // namespace tarvo

@@ -1,5 +1,8 @@
 #include "device/notify_new_image.h"
 
+#include "device/delay_generator_commands.h"
+#include "device/device_owner.h"
+#include "device/external_delay_generator.h"
 #include "device/gate_stepping.h"
 #include "platform/system.h"
 #include "tarvo.h"
@@ -24,9 +27,23 @@ bool IsLastImage(const NotificationRecord& note, std::uint32_t imagesDone) {
 }
 
 // Sends the new gate delay to the camera's delay generator: one of the external
-// models on the GPIB bus, or the head's own generator. Driving the delay
-// generators is not part of this library yet, so nothing is sent.
-void SendGateDelay(const NotificationRecord&, const GateDelayUpdate&) {}
+// models on the GPIB bus, or the head's own generator through the controller.
+// What the generator answers is not acted on: the series goes on.
+void SendGateDelay(const NotificationRecord& note, const GateDelayUpdate& update) {
+  const std::int32_t type = note.DelayGenType;
+  if (type == kHeadGenerator) {
+    if (DeviceOwner* owner = note.Owner.load()) {
+      owner->StepInternalDelayGenerator(static_cast<double>(update.delayPs),
+                                        static_cast<double>(update.widthPs));
+    }
+    return;
+  }
+  GpibBus* bus = GetGpibBus();
+  if (bus == nullptr) return;
+  const ExternalGenerator generator{note.DelayGenBoard,
+                                    static_cast<std::uint16_t>(note.DelayGenAddress.load()), type};
+  StepGateOnBus(*bus, generator, update.delayPs, update.widthPs);
+}
 
 void StepGate(NotificationRecord& note, std::uint32_t imagesDone) {
   const GateDelayUpdate update = StepGateDelay(note, imagesDone);

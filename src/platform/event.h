@@ -38,6 +38,15 @@ class Event {
   // The system's handle (a HANDLE on Windows); for handing to system calls.
   void* NativeHandle() const;
 
+  // A client program's own event, handed in by its handle, that Set signals
+  // as well: on Windows an event handle (the driver's word then names the
+  // client's event), on Linux a file descriptor open for writing, normally an
+  // eventfd, to which Set adds 1 (include/tarvo.h). The event keeps its own
+  // copy of the handle, so the client may close its one. nullptr: none.
+  // False when the handle names nothing that can be signalled; the event then
+  // keeps the client object it had. Any thread.
+  bool SignalClient(void* handle);
+
   struct State;
 
  private:

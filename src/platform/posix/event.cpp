@@ -3,8 +3,13 @@
 // as plain as a single wait.
 #include "platform/event.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
 
 #include "platform/posix/driver_host.h"
@@ -17,6 +22,7 @@ struct Event::State {
   enum Event::Reset reset;
   bool set;            // guarded by EventLock()
   std::uint32_t word;  // constant after construction
+  int clientFd = -1;   // the client's descriptor (our copy), -1 none; guarded by EventLock()
 };
 
 namespace {
@@ -40,10 +46,20 @@ TokenTable<Event::State*>& EventTokens() {
   return *tokens;
 }
 
+// Adds 1 to the client's eventfd. A descriptor that can't take the write
+// now (a full pipe) is skipped, so a device thread never blocks on it.
+void SignalClientDescriptor(int fd) {
+  pollfd ready{fd, POLLOUT, 0};
+  if (poll(&ready, 1, 0) != 1 || (ready.revents & POLLOUT) == 0) return;
+  const std::uint64_t one = 1;
+  [[maybe_unused]] ssize_t written = write(fd, &one, sizeof one);
+}
+
 void SetLocked(Event::State& state) {
   {
     std::lock_guard lock(EventLock());
     state.set = true;
+    if (state.clientFd >= 0) SignalClientDescriptor(state.clientFd);
   }
   EventChanged().notify_all();
 }
@@ -75,7 +91,10 @@ Event::Event(enum Reset reset, bool initiallySet)
   state_->word = EventTokens().Add(state_.get());
 }
 
-Event::~Event() { EventTokens().Remove(state_->word); }
+Event::~Event() {
+  EventTokens().Remove(state_->word);
+  if (state_->clientFd >= 0) close(state_->clientFd);
+}
 
 void Event::Set() { SetLocked(*state_); }
 
@@ -95,6 +114,26 @@ bool Event::Wait(std::uint32_t timeoutMs) {
 }
 
 std::uint32_t Event::DriverWord() const { return state_->word; }
+
+bool Event::SignalClient(void* handle) {
+  int copy = -1;
+  if (handle != nullptr) {
+    const std::intptr_t fd = reinterpret_cast<std::intptr_t>(handle);
+    if (fd <= 0 || fd > INT32_MAX) return false;
+    const int flags = fcntl(static_cast<int>(fd), F_GETFL);
+    if (flags == -1 || (flags & O_ACCMODE) == O_RDONLY) return false;
+    copy = fcntl(static_cast<int>(fd), F_DUPFD_CLOEXEC, 0);
+    if (copy == -1) return false;
+  }
+  int previous = -1;
+  {
+    std::lock_guard lock(EventLock());
+    previous = state_->clientFd;
+    state_->clientFd = copy;
+  }
+  if (previous >= 0) close(previous);
+  return true;
+}
 
 void* Event::NativeHandle() const { return state_.get(); }
 

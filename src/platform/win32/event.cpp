@@ -2,6 +2,7 @@
 #include "platform/event.h"
 
 #include <array>
+#include <mutex>
 #include <stdexcept>
 
 #include "platform/win32/windows_api.h"
@@ -11,20 +12,25 @@ namespace tarvo::platform {
 // `enum` names the type: inside Event, plain Reset is the member function.
 struct Event::State {
   UniqueHandle handle;
-  enum Event::Reset reset;
+  enum Event::Reset reset = Event::Reset::kManual;
+  std::mutex clientLock;
+  UniqueHandle client;  // our copy of the client's event handle; under clientLock
 };
 
-Event::Event(enum Reset reset, bool initiallySet)
-    : state_(std::make_unique<State>(
-          State{UniqueHandle(CreateEventA(nullptr, reset == Reset::kManual ? TRUE : FALSE,
-                                          initiallySet ? TRUE : FALSE, nullptr)),
-                reset})) {
+Event::Event(enum Reset reset, bool initiallySet) : state_(std::make_unique<State>()) {
+  state_->handle = UniqueHandle(CreateEventA(nullptr, reset == Reset::kManual ? TRUE : FALSE,
+                                             initiallySet ? TRUE : FALSE, nullptr));
+  state_->reset = reset;
   if (!state_->handle) throw std::runtime_error("CreateEvent failed");
 }
 
 Event::~Event() = default;
 
-void Event::Set() { SetEvent(state_->handle.Get()); }
+void Event::Set() {
+  SetEvent(state_->handle.Get());
+  std::lock_guard lock(state_->clientLock);
+  if (state_->client) SetEvent(state_->client.Get());
+}
 
 void Event::Reset() { ResetEvent(state_->handle.Get()); }
 
@@ -40,7 +46,24 @@ bool Event::Wait(std::uint32_t timeoutMs) {
 }
 
 std::uint32_t Event::DriverWord() const {
-  return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(state_->handle.Get()));
+  std::lock_guard lock(state_->clientLock);
+  HANDLE named = state_->client ? state_->client.Get() : state_->handle.Get();
+  return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(named));
+}
+
+bool Event::SignalClient(void* handle) {
+  UniqueHandle copy;
+  if (handle != nullptr) {
+    HANDLE duplicate = nullptr;
+    if (!DuplicateHandle(GetCurrentProcess(), handle, GetCurrentProcess(), &duplicate,
+                         EVENT_MODIFY_STATE | SYNCHRONIZE, FALSE, 0)) {
+      return false;
+    }
+    copy = UniqueHandle(duplicate);
+  }
+  std::lock_guard lock(state_->clientLock);
+  state_->client = std::move(copy);
+  return true;
 }
 
 void* Event::NativeHandle() const { return state_->handle.Get(); }
