@@ -25,8 +25,10 @@ constexpr std::int32_t kPulseSeen = 2000;  // counts that show the pulse
 constexpr std::int32_t kGainStep = 25;
 constexpr std::int32_t kHighestSearchGain = 225;
 constexpr std::uint32_t kGainSettleMs = 100;
-constexpr std::uint32_t kScanPollMs = 1;  // between two looks at a running scan
-constexpr double kT0Ns = 64.0;            // the generator's t0 during the search
+// The longest wait for the image of a running scan before its status is looked
+// at again; the wait ends as soon as the image arrives.
+constexpr std::uint32_t kScanWaitMs = 100;
+constexpr double kT0Ns = 64.0;  // the generator's t0 during the search
 constexpr double kT0Ps = 64000.0;
 constexpr float kFineStepPs = 1000.0f;
 constexpr double kSmallestWindowPs = 1.0;  // halving stops below this
@@ -65,8 +67,9 @@ class SearchState {
 };
 
 // One scan with the gate (64 ns, delay, width): its brightest pixel (0 when
-// all are below 0) in `peak`, or the status that ended it.
-TarvoStatus Scan(double delay, double width, std::vector<std::int32_t>& pixels,
+// all are below 0) in `peak`, or the status that ended it. It blocks on the
+// camera's acquisition event while the scan runs.
+TarvoStatus Scan(Camera& camera, double delay, double width, std::vector<std::int32_t>& pixels,
                  std::int32_t& peak) {
   SetDDGTimes(kT0Ns, delay, width);
   if (TarvoStatus status = StartAcquisition(); status != ST_SUCCESS) return status;
@@ -75,7 +78,7 @@ TarvoStatus Scan(double delay, double width, std::vector<std::int32_t>& pixels,
     if (TarvoStatus status = GetStatus(&state); status != ST_SUCCESS) return status;
     if (state == static_cast<std::int32_t>(ST_IDLE)) break;
     if (state != static_cast<std::int32_t>(ST_ACQUIRING)) return static_cast<TarvoStatus>(state);
-    platform::SleepMs(kScanPollMs);
+    camera.slot.acquisitionEvent.Wait(kScanWaitMs);
   }
   const auto size = static_cast<std::uint32_t>(pixels.size());
   if (TarvoStatus status = GetAcquiredData(pixels.data(), size); status != ST_SUCCESS) {
@@ -99,8 +102,8 @@ TarvoStatus NarrowWindow(Camera& camera, SearchState& state, double resolution, 
     const double half = window.width / 2;
     std::int32_t pa = 0;
     std::int32_t pb = 0;
-    if (TarvoStatus s = Scan(window.start, half, pixels, pa); s != ST_SUCCESS) return s;
-    if (TarvoStatus s = Scan(window.start + half, window.width - half, pixels, pb);
+    if (TarvoStatus s = Scan(camera, window.start, half, pixels, pa); s != ST_SUCCESS) return s;
+    if (TarvoStatus s = Scan(camera, window.start + half, window.width - half, pixels, pb);
         s != ST_SUCCESS) {
       return s;
     }
@@ -131,13 +134,13 @@ TarvoStatus NarrowWindow(Camera& camera, SearchState& state, double resolution, 
 
 // Steps the gate through the window 1000 ps at a time (as a 32-bit float, so
 // the walk also ends where a step no longer moves it) and keeps the brightest.
-TarvoStatus FineScan(const Window& window, std::vector<std::int32_t>& pixels, double& bestDelay,
-                     double& bestWidth) {
+TarvoStatus FineScan(Camera& camera, const Window& window, std::vector<std::int32_t>& pixels,
+                     double& bestDelay, double& bestWidth) {
   std::int32_t best = 0;
   const double end = window.start + window.width;
   for (float d = static_cast<float>(window.start); d < end;) {
     std::int32_t peak = 0;
-    if (TarvoStatus s = Scan(d, window.width, pixels, peak); s != ST_SUCCESS) return s;
+    if (TarvoStatus s = Scan(camera, d, window.width, pixels, peak); s != ST_SUCCESS) return s;
     if (peak > best) {
       best = peak;
       bestDelay = std::trunc(double{d});
@@ -197,7 +200,8 @@ TarvoStatus TARVO_CALL GetDDGPulse(double window, double resolution, double* del
     if (search.width < resolution) search.width = resolution;
     double bestDelay = 0.0;
     double bestWidth = 0.0;
-    if (TarvoStatus r = FineScan(search, pixels, bestDelay, bestWidth); r != ST_SUCCESS) return r;
+    if (TarvoStatus r = FineScan(camera, search, pixels, bestDelay, bestWidth); r != ST_SUCCESS)
+      return r;
     *width = bestWidth;
     *delay = bestDelay < kT0Ps ? 0.0 : bestDelay - kT0Ps;
     return ST_SUCCESS;
