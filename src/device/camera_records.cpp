@@ -1,6 +1,16 @@
 #include "device/camera_records.h"
 
+#include "platform/system.h"
+
 namespace tarvo {
+
+void NotificationRecord::RegisterMessages() {
+  MsgProgress = platform::RegisterWindowMessage("KARVE_MICROBGCALCULATION");
+  MsgStatus = platform::RegisterWindowMessage("KARVE_POSTMICROMESSAGE");
+  MsgAbort = platform::RegisterWindowMessage("KARVE_ABORTACQUISITION");
+  MsgSpoolOverflow = platform::RegisterWindowMessage("TARVO_SPOOLOVERFLOW");
+  DriverEvent = nullptr;
+}
 
 void RingRecord::Reset() {
   ImagesTaken = 0;

@@ -103,6 +103,10 @@ struct NotificationRecord {
   std::atomic<std::uint8_t> GateStepping{0};      // 1 stepped gating, 0 plain gating
   std::atomic<platform::Event*> AcquisitionEvent{nullptr};  // the library's own; not owned
   std::atomic<platform::Event*> AcqStatusEvent{nullptr};    // the caller's; not owned
+
+  // Registers the window messages and keeps their ids, and forgets the
+  // caller's driver event; a device thread calls it as it starts.
+  void RegisterMessages();
 };
 
 // The circular buffer: the ring the device fills and the acquisition buffer

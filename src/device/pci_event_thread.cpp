@@ -22,7 +22,8 @@ void SetIfPresent(const std::atomic<platform::Event*>& event) {
 PCIEventThread::PCIEventThread(platform::DriverChannel& channel, CameraRecords& records,
                                DeviceOwner& owner)
     : calls_(&channel), records_(records), owner_(owner) {
-  RegisterMessages();
+  records_.Notification.RegisterMessages();
+  records_.Notification.AcqStatusEvent = nullptr;
   MakeDeviceEvents();
   RegisterEventsWithDriver();
   records_.Spool.Reset();
@@ -35,16 +36,6 @@ PCIEventThread::~PCIEventThread() {
   records_.DeviceEvents[kStopThreadEvent]->Set();
   thread_.join();
   circularBuffer_.reset();
-}
-
-void PCIEventThread::RegisterMessages() {
-  NotificationRecord& note = records_.Notification;
-  note.MsgProgress = platform::RegisterWindowMessage("KARVE_MICROBGCALCULATION");
-  note.MsgStatus = platform::RegisterWindowMessage("KARVE_POSTMICROMESSAGE");
-  note.MsgAbort = platform::RegisterWindowMessage("KARVE_ABORTACQUISITION");
-  note.MsgSpoolOverflow = platform::RegisterWindowMessage("TARVO_SPOOLOVERFLOW");
-  note.DriverEvent = nullptr;
-  note.AcqStatusEvent = nullptr;
 }
 
 void PCIEventThread::MakeDeviceEvents() {

@@ -46,7 +46,6 @@ class PCIEventThread {
   std::thread::id Id() const { return thread_.get_id(); }
 
  private:
-  void RegisterMessages();
   void MakeDeviceEvents();
   void RegisterEventsWithDriver();
   void StartCircularBufferThread();

@@ -29,7 +29,7 @@ bool MovesRingPosition(std::int32_t mode) {
 
 UsbEventThread::UsbEventThread(CameraRecords& records, DeviceUSB& device, DeviceOwner& owner)
     : records_(records), device_(device), owner_(owner) {
-  RegisterMessages();
+  records_.Notification.RegisterMessages();
   MakeDeviceEvents();
   records_.Spool.Reset();
   records_.Ring.Reset();
@@ -41,15 +41,6 @@ UsbEventThread::~UsbEventThread() {
   records_.DeviceEvents[kStopThreadEvent]->Set();
   thread_.join();
   circularBuffer_.reset();
-}
-
-void UsbEventThread::RegisterMessages() {
-  NotificationRecord& note = records_.Notification;
-  note.MsgProgress = platform::RegisterWindowMessage("KARVE_MICROBGCALCULATION");
-  note.MsgStatus = platform::RegisterWindowMessage("KARVE_POSTMICROMESSAGE");
-  note.MsgAbort = platform::RegisterWindowMessage("KARVE_ABORTACQUISITION");
-  note.MsgSpoolOverflow = platform::RegisterWindowMessage("TARVO_SPOOLOVERFLOW");
-  note.DriverEvent = nullptr;
 }
 
 void UsbEventThread::MakeDeviceEvents() {

@@ -38,7 +38,6 @@ class UsbEventThread {
   UsbEventThread& operator=(const UsbEventThread&) = delete;
 
  private:
-  void RegisterMessages();
   void MakeDeviceEvents();
 
   void Run();
