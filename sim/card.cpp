@@ -21,7 +21,9 @@ constexpr std::uint32_t kDmaSecondBuffer = 0x04000000;
 }  // namespace
 
 Card::Card(std::string profile, const TarvoSimCardOptions& options)
-    : profile_(std::move(profile)), head_(profile_), program_(options, acquisition_, head_) {}
+    : profile_(std::move(profile)),
+      head_(profile_),
+      program_(options, acquisition_, head_, accessories_) {}
 
 std::optional<std::uint32_t> Card::ReadRegister(std::uint32_t reg) {
   switch (reg) {

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "accessories/accessory_bus.h"
 #include "acquisition_engine.h"
 #include "card_program.h"
 #include "mailbox_link.h"
@@ -52,6 +53,7 @@ class Card {
 
   AcquisitionEngine& acquisition() { return acquisition_; }
   HeadSlot& head() { return head_; }
+  AccessoryBus& accessories() { return accessories_; }
   void SetDriverControllerMode(std::uint32_t mode) { driver_controller_mode_ = mode; }
   void SetTriggerMode(std::uint32_t mode) { trigger_mode_ = mode; }
 
@@ -84,6 +86,7 @@ class Card {
 
   std::string profile_;
   HeadSlot head_;                  // before the program, whose I2C bus reaches it
+  AccessoryBus accessories_;       // likewise
   AcquisitionEngine acquisition_;  // before the program, which starts and stops it
   CardProgram program_;
   MailboxLink link_{program_};

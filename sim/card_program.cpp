@@ -187,41 +187,50 @@ Response CardProgram::StoreParameterBlock(const CommandWords& command,
   return Answer(Accept(command[0]));
 }
 
-// The card's I2C bus carries the head's chips, when its profile has a head; a
-// transfer that no chip acknowledges is refused. A burst write first confirms
-// that its bytes arrived, then reports the bus's answer.
+// The card's I2C bus carries the head's chips, when its profile has a head, and
+// the accessories attached to it; a transfer that no chip acknowledges is
+// refused. A burst write first confirms that its bytes arrived, then reports the
+// bus's answer.
 Response CardProgram::I2CTransfer(const CommandWords& command,
                                   std::span<const std::uint32_t> data) {
   const std::uint32_t code = command[0];
   if (code == cmd::kI2CReset) return Answer(Accept(code));
   const auto device = static_cast<std::uint8_t>(command[1]);
   const auto byte = [](std::uint32_t word) { return static_cast<std::uint8_t>(word); };
-  // Whether a chip of the head took the transfer; nothing answers an address
-  // beyond seven bits.
-  const auto on_bus = [&](auto&& transfer) {
-    return command[1] <= kLastI2CAddress &&
-           head_.With([&](SimHead* head) { return head != nullptr && transfer(*head); });
+  // Whether a chip took the transfer: the head's first, then an accessory's;
+  // nothing answers an address beyond seven bits.
+  const auto on_bus = [&](auto&& on_head, auto&& on_accessory) {
+    if (command[1] > kLastI2CAddress) return false;
+    const bool head_took =
+        head_.With([&](SimHead* head) { return head != nullptr && on_head(*head); });
+    return head_took || (accessories_.Answers(device) && on_accessory());
   };
   switch (code) {
     case cmd::kI2CWrite: {
-      const bool acknowledged = on_bus(
-          [&](SimHead& head) { return head.Write(device, byte(command[2]), byte(command[3])); });
+      const std::uint8_t reg = byte(command[2]);
+      const std::uint8_t value = byte(command[3]);
+      const bool acknowledged =
+          on_bus([&](SimHead& head) { return head.Write(device, reg, value); },
+                 [&] { return accessories_.Write(device, reg, value); });
       return acknowledged ? Answer(Accept(code)) : Refuse(code, refusal::kNoAcknowledge);
     }
     case cmd::kI2CRead: {
+      const std::uint8_t reg = byte(command[2]);
       std::uint8_t value = 0;
-      const bool acknowledged = on_bus([&](SimHead& head) {
-        const std::optional<std::uint8_t> read = head.Read(device, byte(command[2]));
+      const auto take = [&](std::optional<std::uint8_t> read) {
         value = read.value_or(0);
         return read.has_value();
-      });
+      };
+      const bool acknowledged = on_bus([&](SimHead& head) { return take(head.Read(device, reg)); },
+                                       [&] { return take(accessories_.Read(device, reg)); });
       return acknowledged ? Answer(Accept(code, value)) : Refuse(code, refusal::kNoAcknowledge);
     }
     case cmd::kI2CBurstWrite: {
       std::vector<std::uint8_t> bytes(data.size());
       std::transform(data.begin(), data.end(), bytes.begin(), byte);
       const bool acknowledged =
-          on_bus([&](SimHead& head) { return head.BurstWrite(device, bytes); });
+          on_bus([&](SimHead& head) { return head.BurstWrite(device, bytes); },
+                 [&] { return accessories_.BurstWrite(device, bytes); });
       const ReplyWords bus =
           acknowledged ? Accept(code) : ReplyWords{code, refusal::kNoAcknowledge, 0};
       return {{Accept(code), bus}, {}};
@@ -229,8 +238,8 @@ Response CardProgram::I2CTransfer(const CommandWords& command,
     default: {  // burst read
       if (command[2] > kLongestI2CRead) return Refuse(code, refusal::kNoAcknowledge);
       std::vector<std::uint8_t> bytes(command[2]);
-      const bool acknowledged =
-          on_bus([&](SimHead& head) { return head.BurstRead(device, bytes); });
+      const bool acknowledged = on_bus([&](SimHead& head) { return head.BurstRead(device, bytes); },
+                                       [&] { return accessories_.BurstRead(device, bytes); });
       if (!acknowledged) return Refuse(code, refusal::kNoAcknowledge);
       return {{Accept(code)}, std::vector<std::uint32_t>(bytes.begin(), bytes.end())};
     }

@@ -13,6 +13,7 @@
 #include <span>
 #include <vector>
 
+#include "accessories/accessory_bus.h"
 #include "acquisition_engine.h"
 #include "acquisition_plan.h"
 #include "head_slot.h"
@@ -42,10 +43,12 @@ struct Response {
 
 class CardProgram {
  public:
-  // `acquisition` runs the acquisitions that the program starts and `head` is
-  // what the card's I2C bus reaches; both must outlive the program.
-  CardProgram(const TarvoSimCardOptions& options, AcquisitionEngine& acquisition, HeadSlot& head)
-      : options_(options), acquisition_(acquisition), head_(head) {}
+  // `acquisition` runs the acquisitions that the program starts; `head` and
+  // `accessories` are what the card's I2C bus reaches. All must outlive the
+  // program.
+  CardProgram(const TarvoSimCardOptions& options, AcquisitionEngine& acquisition, HeadSlot& head,
+              AccessoryBus& accessories)
+      : options_(options), acquisition_(acquisition), head_(head), accessories_(accessories) {}
 
   // Carries out one command. `checksum_ok` tells whether its data block (if it has
   // one) arrived with the right checksum.
@@ -113,6 +116,7 @@ class CardProgram {
 
   AcquisitionEngine& acquisition_;
   HeadSlot& head_;
+  AccessoryBus& accessories_;
   std::optional<AcquisitionBlock> acquisition_block_;
   std::vector<std::uint32_t> row_table_words_;  // as received
   std::optional<RowTable> row_table_;           // when well formed
