@@ -37,7 +37,12 @@ static int failed(const char* call, TarvoStatus status) {
   return 1;
 }
 
-/* Switches the cooler on and waits, up to a minute, for the head to settle. */
+/* Switches the cooler on and waits, up to a minute, for the head to settle.
+ * A head's controller reports the temperature stable as soon as it is near the
+ * set point. A head with the I2C sequencer has no such report: the library
+ * judges its temperature over 25 readings, five seconds apart, so it reports
+ * stable only after about two minutes. Within this minute such a head shows
+ * "not yet stable", which is no fault. */
 static int cool(void) {
   int32_t celsius = 0;
   TarvoStatus status = ST_TEMP_NOT_REACHED;
@@ -51,7 +56,10 @@ static int cool(void) {
     fflush(stdout);
     if (status != ST_TEMP_STABILIZED) pause_ms(250);
   }
-  printf("%s\n", status == ST_TEMP_STABILIZED ? "(stable)" : "(not yet stable)");
+  printf("%s\n", status == ST_TEMP_STABILIZED
+                     ? "(stable)"
+                     : "(not yet stable: a head judged over several readings reports stable "
+                       "after about two minutes)");
   return 0;
 }
 

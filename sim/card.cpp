@@ -132,10 +132,26 @@ void Card::FailControl(std::uint32_t code, std::uint32_t nth) {
   }
 }
 
+void Card::FailControlOnce(std::uint32_t code, std::uint32_t nth) {
+  if (nth == 0) {
+    fail_only_call_.erase(code);
+  } else {
+    fail_only_call_[code] = ControlCalls(code) + nth;
+  }
+}
+
 bool Card::CountControlCall(std::uint32_t code) {
   std::uint32_t call = ++control_calls_[code];
+  auto once = fail_only_call_.find(code);
+  if (once != fail_only_call_.end() && call == once->second) return false;
   auto failure = fail_from_call_.find(code);
   return failure == fail_from_call_.end() || call < failure->second;
+}
+
+std::vector<std::uint32_t> Card::ControlCodes() const {
+  std::vector<std::uint32_t> codes;
+  for (const auto& [code, calls] : control_calls_) codes.push_back(code);
+  return codes;
 }
 
 std::uint32_t Card::ControlCalls(std::uint32_t code) const {

@@ -67,12 +67,15 @@ class Card {
   // Fault injection and bookkeeping of control calls.
   void SetFault(int fault, bool on);
   void FailControl(std::uint32_t code, std::uint32_t nth);
+  void FailControlOnce(std::uint32_t code, std::uint32_t nth);
   void CorruptDataWord(std::uint32_t command, std::uint32_t nth) {
     link_.CorruptDataWord(command, nth);
   }
   // Counts one call of `code`; answers false when the call is to fail.
   bool CountControlCall(std::uint32_t code);
   std::uint32_t ControlCalls(std::uint32_t code) const;
+  // The codes called so far, in ascending order.
+  std::vector<std::uint32_t> ControlCodes() const;
 
   TarvoSimCardState State() const;
   TarvoSimAcquisitionState AcquisitionState();
@@ -106,6 +109,7 @@ class Card {
 
   std::map<std::uint32_t, std::uint32_t> control_calls_;
   std::map<std::uint32_t, std::uint32_t> fail_from_call_;  // code -> call number
+  std::map<std::uint32_t, std::uint32_t> fail_only_call_;  // code -> call number
 };
 
 }  // namespace tarvo::sim

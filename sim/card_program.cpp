@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "accessories/zpt/sim_zpt.h"
 #include "card_replies.h"
 
 namespace tarvo::sim {
@@ -111,6 +112,9 @@ Response CardProgram::Dispatch(const CommandWords& command, std::span<const std:
     case cmd::kI2CBurstRead:
     case cmd::kI2CReset:
       return I2CTransfer(command, data);
+    case cmd::kTimedTransfer:
+    case cmd::kTimedMove:
+      return TimedAccessoryCommand(command, data);
     default:
       return Refuse(code, refusal::kNotAvailable);
   }
@@ -288,6 +292,22 @@ void CardProgram::Report(TarvoSimCardState& state) const {
   std::copy(shutter_.begin(), shutter_.end(), state.shutter);
   state.baseline_clamp = baseline_clamp_;
   std::copy(pci_mode_.begin(), pci_mode_.end(), state.pci_mode);
+}
+
+// The camera-bus spectrograph's timed moves and transfers: the program writes
+// the port bytes to the accessory bus step by step, then posts a second reply
+// that tells whether every write was acknowledged.
+Response CardProgram::TimedAccessoryCommand(const CommandWords& command,
+                                            std::span<const std::uint32_t> data) {
+  const std::uint32_t code = command[0];
+  if (command[1] == 0 || command[1] > kLastI2CAddress) {
+    return Refuse(code, refusal::kNoAcknowledge);
+  }
+  const auto device = static_cast<std::uint8_t>(command[1]);
+  const bool done = code == cmd::kTimedMove ? RunTimedMove(accessories_, device, data)
+                                            : RunTimedTransfer(accessories_, device, data);
+  const ReplyWords second = done ? Accept(code) : ReplyWords{code, refusal::kNoAcknowledge, 0};
+  return {{Accept(code), second}, {}};
 }
 
 }  // namespace tarvo::sim

@@ -83,6 +83,7 @@ class CardProgram {
   Response ReadCooler();
   Response StoreParameterBlock(const CommandWords& command, std::span<const std::uint32_t> data);
   Response I2CTransfer(const CommandWords& command, std::span<const std::uint32_t> data);
+  Response TimedAccessoryCommand(const CommandWords& command, std::span<const std::uint32_t> data);
   // Single settings (card_settings.cpp).
   Response AuxPort(const CommandWords& command);
   Response StoreShutterWord(const CommandWords& command);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "simulator.h"
 #include "time_scale.h"
@@ -48,6 +49,10 @@ int tarvo_sim_fail_control(int card, uint32_t code, uint32_t nth) {
   return OnCard(card, [&](Card& c) { c.FailControl(code, nth); });
 }
 
+int tarvo_sim_fail_control_once(int card, uint32_t code, uint32_t nth) {
+  return OnCard(card, [&](Card& c) { c.FailControlOnce(code, nth); });
+}
+
 int tarvo_sim_corrupt_data_word(int card, uint32_t command, uint32_t nth) {
   return OnCard(card, [&](Card& c) { c.CorruptDataWord(command, nth); });
 }
@@ -79,6 +84,15 @@ uint32_t tarvo_sim_control_calls(int card, uint32_t code) {
   uint32_t calls = 0;
   OnCard(card, [&](Card& c) { calls = c.ControlCalls(code); });
   return calls;
+}
+
+uint32_t tarvo_sim_control_codes(int card, uint32_t* codes, uint32_t capacity) {
+  std::vector<std::uint32_t> called;
+  OnCard(card, [&](Card& c) { called = c.ControlCodes(); });
+  for (std::size_t i = 0; i < called.size() && i < capacity && codes != nullptr; ++i) {
+    codes[i] = called[i];
+  }
+  return static_cast<uint32_t>(called.size());
 }
 
 int tarvo_sim_set_aux_input(int card, uint32_t port, uint32_t state) {

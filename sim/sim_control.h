@@ -76,6 +76,10 @@ int tarvo_sim_set_fault(int card, int fault, int on);
  * counted from now (1 = the next call); `nth` 0 ends the failure. */
 int tarvo_sim_fail_control(int card, uint32_t code, uint32_t nth);
 
+/* Makes the driver fail only the `nth` call of control code `code` on this card,
+ * counted from now (1 = the next call); `nth` 0 cancels. */
+int tarvo_sim_fail_control_once(int card, uint32_t code, uint32_t nth);
+
 /* Corrupts data word `nth` (from 1) of the next data block of host command
  * `command` (0 = of any command) as it arrives on the card. */
 int tarvo_sim_corrupt_data_word(int card, uint32_t command, uint32_t nth);
@@ -129,6 +133,11 @@ int tarvo_sim_command(int card, uint32_t index, TarvoSimCommand* command);
 
 /* How often control code `code` was called on this card. */
 uint32_t tarvo_sim_control_calls(int card, uint32_t code);
+
+/* The distinct control codes called on this card since it was attached or reset:
+ * answers their number and copies at most `capacity` of them, in ascending order,
+ * to `codes` (which may be null when `capacity` is 0). */
+uint32_t tarvo_sim_control_codes(int card, uint32_t* codes, uint32_t capacity);
 
 /* ---- Acquisitions --------------------------------------------------------------- */
 

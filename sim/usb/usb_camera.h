@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "call_faults.h"
 #include "camera_firmware.h"
 #include "fx2_chip.h"
 #include "image_store.h"
@@ -70,6 +71,8 @@ class UsbCamera {
   bool SetHead(int contents, int record_version);
   void SetFault(int fault, bool on);
   void FailImageTransfer(std::uint32_t nth);
+  // The entry points' calls on this camera and the ones to fail (its own lock).
+  CallFaults& call_faults() { return call_faults_; }
   void HoldImages(std::uint32_t images);
   void SetScene(Scene scene);
   void Trigger();
@@ -121,6 +124,8 @@ class UsbCamera {
   std::uint32_t hold_after_ = 0;     // images of a byte count before the camera hangs; 0 none
   std::uint32_t handles_open_ = 0;
   std::uint32_t aborts_ = 0;
+
+  CallFaults call_faults_;
 
   std::vector<TarvoSimUsbTransfer> record_;
   std::uint32_t recorded_ = 0;

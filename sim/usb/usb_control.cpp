@@ -1,6 +1,7 @@
 // The control functions of usb_sim_control.h.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "sim_control.h"
 #include "time_scale.h"
@@ -59,6 +60,34 @@ int tarvo_sim_usb_fail_image_transfer(int camera, uint32_t nth) {
     c.FailImageTransfer(nth);
     return true;
   });
+}
+
+int tarvo_sim_usb_fail_call(int camera, uint32_t kind, uint32_t nth, int only) {
+  return OnCamera(camera, [&](UsbCamera& c) {
+    c.call_faults().Fail(kind, nth, only != 0);
+    return true;
+  });
+}
+
+uint32_t tarvo_sim_usb_calls(int camera, uint32_t kind) {
+  uint32_t calls = 0;
+  OnCamera(camera, [&](UsbCamera& c) {
+    calls = c.call_faults().Calls(kind);
+    return true;
+  });
+  return calls;
+}
+
+uint32_t tarvo_sim_usb_call_kinds(int camera, uint32_t* kinds, uint32_t capacity) {
+  std::vector<std::uint32_t> called;
+  OnCamera(camera, [&](UsbCamera& c) {
+    called = c.call_faults().Kinds();
+    return true;
+  });
+  for (std::size_t i = 0; i < called.size() && i < capacity && kinds != nullptr; ++i) {
+    kinds[i] = called[i];
+  }
+  return static_cast<uint32_t>(called.size());
 }
 
 int tarvo_sim_usb_hold_images(int camera, uint32_t images) {

@@ -114,6 +114,40 @@ int tarvo_sim_usb_fail_image_transfer(int camera, uint32_t nth);
  * image. Raising the number lets it go on; 0 lifts the hold. */
 int tarvo_sim_usb_hold_images(int camera, uint32_t images);
 
+/* ---- Failing calls ------------------------------------------------------------ */
+
+/* Every call of an entry point on a camera is counted by its kind: the entry
+ * point, and for a vendor request also its request code (bits 8 to 15) and its
+ * direction (bit 16 set for in). A call that is to fail answers 20049 (a
+ * _mobRigGetMaxPacketSize: 0) without reaching the camera. Closing a handle
+ * never fails. */
+enum TarvoSimUsbCall {
+  TARVO_SIM_USB_CALL_OPEN = 1,
+  TARVO_SIM_USB_CALL_PRODUCT_ID = 2,
+  TARVO_SIM_USB_CALL_PIPE_INFO = 3,
+  TARVO_SIM_USB_CALL_MAX_PACKET = 4,
+  TARVO_SIM_USB_CALL_VENDOR = 5,
+  TARVO_SIM_USB_CALL_DOWNLOAD = 6,
+  TARVO_SIM_USB_CALL_RESET_CPU = 7,
+  TARVO_SIM_USB_CALL_BULK_IN = 8,
+  TARVO_SIM_USB_CALL_BULK_OUT = 9,
+  TARVO_SIM_USB_CALL_ABORT = 10,
+  TARVO_SIM_USB_CALL_RESET_PORT = 11,
+  TARVO_SIM_USB_CALL_REFRESH = 12
+};
+
+/* Call `nth` from now (1 = the next) of `kind` fails: only that call when `only`
+ * is not 0, else every call from it on. `nth` 0 ends both kinds of failure. */
+int tarvo_sim_usb_fail_call(int camera, uint32_t kind, uint32_t nth, int only);
+
+/* How often a call of `kind` reached the camera since it was attached. */
+uint32_t tarvo_sim_usb_calls(int camera, uint32_t kind);
+
+/* The distinct kinds called since the camera was attached: answers their number
+ * and copies at most `capacity` of them, ascending, to `kinds` (null when
+ * `capacity` is 0). */
+uint32_t tarvo_sim_usb_call_kinds(int camera, uint32_t* kinds, uint32_t capacity);
+
 /* ---- The world ---------------------------------------------------------------- */
 
 /* Every wait of the cameras' heads lasts `scale` times its real length (1 real

@@ -8,6 +8,7 @@
 
 #include "api/acquisition_control.h"
 #include "api/argument_checks.h"
+#include "api/camera_patterns.h"
 #include "api/data_filters.h"
 #include "api/float_conversion.h"
 #include "api/guard.h"
@@ -144,15 +145,17 @@ TarvoStatus WithAcquiredData(const void* array, std::uint32_t size, Copy&& copy)
 // --- Float data ---------------------------------------------------------------
 
 // The conversion of the camera's current acquisition.
-FloatConversion ConversionOf(const Camera& camera) {
+FloatConversion ConversionOf(Camera& camera) {
   const AcqData& acq = *camera.slot.settings;
   FloatConversion conversion;
   conversion.acquisitionType = acq.AcquisitionType;
   conversion.dataType = camera.slot.settings->DataType;
   conversion.fastKinetics = acq.AcqMode == acq_mode::kFastKinetics;
-  // Only the per-second types need the exposure, and the timing model.
+  // Only the per-second types need the exposure, and the timing model; a head
+  // with the I2C sequencer exposes for as long as its compiled program runs.
   if (conversion.dataType == kCountsPerSecond || conversion.dataType == kCorrectedCountsPerSecond) {
-    AcqTimings timings(acq);
+    SequencerProgramTiming program(PatternsOf(camera));
+    AcqTimings timings(acq, &program);
     conversion.exposureTime = timings.ComputeTimes()[kExposureResult];
   }
   return conversion;

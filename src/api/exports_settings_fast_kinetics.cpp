@@ -52,6 +52,11 @@ TarvoStatus CheckFastKinetics(const AcqData& s, const FastKinetics& fk) {
   const std::int64_t used = s.Vexa != 0 ? (fk.seriesLength - 1) * rows - fk.offset
                                         : (fk.seriesLength + std::int64_t{1}) * rows;
   if (used > s.DetectorHeight) return ST_ARG2_INVALID;
+  // The exposed rows start `offset` rows above the bottom of the sensor; rows
+  // off the sensor would read as empty frames.
+  if (s.Vexa != 0 && (fk.offset < 0 || fk.offset > s.DetectorHeight - fk.exposedRows)) {
+    return ST_ARG7_INVALID;
+  }
   return ST_SUCCESS;
 }
 

@@ -218,9 +218,11 @@ TarvoStatus TARVO_CALL GetHSSpeed(int32_t channel, int32_t amplifier, int32_t in
 TarvoStatus TARVO_CALL SetHSSpeed(int32_t amplifier, int32_t index) {
   return WithCamera(Needs::kIdle, Lock::kApi, [&](Camera& camera) {
     AcqData& s = Settings(camera);
-    if (!IsAmplifier(s, amplifier)) return ST_ARG1_INVALID;
+    // Only a head with the I2C sequencer chooses its amplifier here; any other
+    // head takes the index alone.
     std::int64_t merged = index;
     if (s.Vexa != 0) {
+      if (!IsAmplifier(s, amplifier)) return ST_ARG1_INVALID;
       // The index counts the selected channel's usable speeds for this amplifier.
       const std::int32_t channel = SelectedChannel(s);
       if (amplifier != s.OutputAmplifier) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <ctime>
 
+#include "api/camera_patterns.h"
 #include "api/float_conversion.h"
 #include "controller/micro.h"
 #include "patterns/acq_timings.h"
@@ -41,8 +42,8 @@ std::vector<SubImage> AreasInUse(const AcqData& s, std::int32_t count) {
   return {s.ReadoutAreas.begin(), s.ReadoutAreas.begin() + static_cast<std::ptrdiff_t>(inUse)};
 }
 
-void FillTimes(const AcqData& s, GundleHeader& header) {
-  AcqTimings timings(s);
+void FillTimes(const AcqData& s, SequencerTiming* sequencer, GundleHeader& header) {
+  AcqTimings timings(s, sequencer);
   const TimingResults times = timings.ComputeTimes();
   if (s.AcqMode == acq_mode::kFastKinetics) {
     header.ExposureTime = s.FKExposureTime;
@@ -137,7 +138,7 @@ std::unique_ptr<TGundleImage> CreateImageDataSet(Camera& camera, std::int32_t ac
 }
 
 void FillInstrumentHeader(const AcqData& settings, const InstrumentReadings& readings,
-                          TGundleImage& dataSet) {
+                          TGundleImage& dataSet, SequencerTiming* sequencer) {
   GundleHeader& header = dataSet.Header;
   header.AcqTime = readings.acqTime;
   dataSet.SetHeadModel(settings.HeadModel);
@@ -146,7 +147,7 @@ void FillInstrumentHeader(const AcqData& settings, const InstrumentReadings& rea
   header.Temperature = reading ? static_cast<float>(settings.Temperature) : kNoTemperature;
   FillShutter(settings.Shutter, dataSet.Shutter);
   FillCalibration(settings, dataSet);
-  FillTimes(settings, header);
+  FillTimes(settings, sequencer, header);
   FillSettingsFields(settings, header);
   header.Serial = readings.serialNumber;
   dataSet.SetFilename(kAcquisitionFilename);
@@ -161,7 +162,10 @@ void FillInstrumentHeader(Camera& camera, TGundleImage& dataSet) {
   readings.serialNumber = camera.slot.micro->identity.SerialNumber;
   readings.userComment = camera.slot.userTextComment;
   readings.acqTime = static_cast<std::int32_t>(std::time(nullptr));
-  FillInstrumentHeader(*camera.slot.settings, readings, dataSet);
+  // A head with the I2C sequencer times what its compiled program runs, as
+  // GetAcquisitionTimings answers.
+  SequencerProgramTiming program(PatternsOf(camera));
+  FillInstrumentHeader(*camera.slot.settings, readings, dataSet, &program);
 }
 
 }  // namespace tarvo

@@ -14,6 +14,7 @@
 
 #include "api/guard.h"
 #include "imagefile/gundle_image.h"
+#include "patterns/sequencer_timing.h"
 #include "settings/acq_data.h"
 #include "tarvo.h"
 
@@ -58,9 +59,10 @@ struct InstrumentReadings {
 // Fills the header, the calibration, the shutter record and the user text of
 // `dataSet` from the settings; every other header field keeps its default.
 // The temperature is the cooler set point when the status is ST_SUCCESS or
-// ST_TEMP_STABILIZED, else -999. Times come from the timing model.
+// ST_TEMP_STABILIZED, else -999. Times come from the timing model, which asks
+// `sequencer` on a head with the I2C sequencer.
 void FillInstrumentHeader(const AcqData& settings, const InstrumentReadings& readings,
-                          TGundleImage& dataSet);
+                          TGundleImage& dataSet, SequencerTiming* sequencer = nullptr);
 // The same for the camera: it asks GetTemperature, and takes the comment of
 // the camera's last multi-channel save and the current time.
 void FillInstrumentHeader(Camera& camera, TGundleImage& dataSet);

@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "accessories/zpt/zpt_control.h"
+#include "accessories/zpt/zpt_manager.h"
 #include "api/life_cycle.h"
 #include "api/temperature_monitor.h"
 #include "device/pci_camera_manager.h"
@@ -27,6 +29,7 @@ void Library::InitCameraCounts() {
   pciCount_.store(pci);
   usbCount_.store(usb);
   availableCount_.store(pci + usb);
+  spectrographCount_.store(accessories::TZPTManager::Instance().GetNumberDevices());
   countsTaken_.store(true);
 }
 

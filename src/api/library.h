@@ -12,8 +12,11 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <string>
 
+#include "accessories/one_wire/ow_network.h"
 #include "api/camera_slot.h"
 #include "api/data_filters.h"
 #include "api/delay_generator_choice.h"
@@ -26,6 +29,10 @@
 
 namespace tarvo {
 
+namespace accessories {
+class ZPTControl;
+}
+
 class Library {
  public:
   Library();
@@ -35,7 +42,8 @@ class Library {
   Library(const Library&) = delete;
   Library& operator=(const Library&) = delete;
 
-  // Counts the PCI cards, then the USB cameras; marks the library initialised.
+  // Counts the PCI cards, then the USB cameras, then the camera-bus
+  // spectrographs; marks the library initialised.
   void InitCameraCounts();
   void EnsureCameraCounts() {
     if (!countsTaken_.load()) InitCameraCounts();
@@ -55,6 +63,13 @@ class Library {
   std::int32_t UsbCameraCount() const { return usbCount_.load(); }
   void SetUsbCameraCount(std::int32_t count) { usbCount_.store(count); }
   std::int32_t AvailableCameraCount() const { return availableCount_.load(); }
+  // Counted at load and kept; nothing else reads it.
+  std::int32_t SpectrographDeviceCount() const { return spectrographCount_.load(); }
+
+  // The process's camera-bus spectrograph, at most one: made by Initialize for
+  // a controller that marks one, deleted by ShutDown of any camera. Used by the
+  // life-cycle exports' thread and the spectrograph's entries.
+  std::unique_ptr<accessories::ZPTControl>& Spectrograph() { return spectrograph_; }
 
   // Camera handles: index + 100, given out on first request; 0 = none given out.
   std::uint32_t HandleOf(std::int32_t index) const {
@@ -92,11 +107,19 @@ class Library {
   const std::string& ClipboardBitmapPath() const { return clipboardBitmapPath_; }
   void SetClipboardBitmapPath(std::string path) { clipboardBitmapPath_ = std::move(path); }
 
+  // The process's 1-Wire network, bound by OWInit to the current camera's I2C
+  // bus. The 1-Wire exports use it under OneWireLock, and so does the ShutDown
+  // of the camera it is bound to, which may run on another thread; the lock is
+  // taken after a camera's API lock, never before one.
+  accessories::OWNetwork& OneWire() { return oneWire_; }
+  std::mutex& OneWireLock() { return oneWireLock_; }
+
  private:
   std::atomic<bool> countsTaken_{false};
   std::atomic<std::int32_t> pciCount_{0};
   std::atomic<std::int32_t> usbCount_{0};
   std::atomic<std::int32_t> availableCount_{0};
+  std::atomic<std::int32_t> spectrographCount_{0};
   std::atomic<std::int32_t> current_{0};
   std::array<std::atomic<std::uint32_t>, kMaxCameras> handles_{};
   std::string configFilePath_;
@@ -111,6 +134,11 @@ class Library {
   // records must be destroyed last.
   std::array<CameraRecords, kMaxCameras> deviceRecords_;
   std::array<CameraSlot, kMaxCameras> slots_;
+  // After the slots: it refers to a camera's I2C bus, so it goes first.
+  std::mutex oneWireLock_;
+  accessories::OWNetwork oneWire_;
+  // After the slots: it refers to a slot's controller, so it goes first.
+  std::unique_ptr<accessories::ZPTControl> spectrograph_;
 };
 
 // The library's one instance, built at load.

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <string>
 
+#include "accessories/zpt/zpt_control.h"
 #include "api/acquisition_control.h"
 #include "api/cooler_control.h"
 #include "api/guard.h"
@@ -15,6 +16,7 @@
 #include "controller/micro.h"
 #include "head/config_path.h"
 #include "head/detector_config.h"
+#include "patterns/acq_timings.h"
 #include "patterns/pattern_store.h"
 #include "platform/event.h"
 #include "platform/ini_file.h"
@@ -96,8 +98,11 @@ TarvoStatus OpenSlot(Library& library, std::int32_t index, const char* directory
   micro.AttachPatterns(library.PatternData().Store(index), slot.compileContext);
 
   // A missing or incomplete file does not stop the opening: the head record then
-  // describes the head.
-  ReadDetectorConfig(configPath, micro.IsUsb(), acq, slot.config);
+  // describes the head. The reset compensation of intensified heads is one value
+  // for the process: the camera opened last sets it.
+  const DetectorConfigResult config =
+      ReadDetectorConfig(configPath, micro.IsUsb(), acq, slot.config);
+  SetIOCResetCompensation(static_cast<float>(config.IocResetCompensationMs));
   if (micro.IsUsb()) {
     const TarvoStatus usb = BringUpUsbCamera(library, index, directory);
     if (usb != ST_SUCCESS) return usb;
@@ -206,6 +211,10 @@ TarvoStatus StartUpLocked(Library& library, std::int32_t index) {
   if (!IsUsbCamera(library, index)) status = BootController(library, slot);
   if (status == ST_SUCCESS) {
     status = ApplyVersionRules(library, index, slot);
+    // The one spectrograph of the process hangs on the first camera that marks it.
+    if (!library.Spectrograph() && micro.GetAccessoryMarker() != kNoAccessory) {
+      library.Spectrograph() = std::make_unique<accessories::ZPTControl>(micro);
+    }
     if (acq.Pryzm != 0) {
       Camera camera{library, slot, index};
       StartUpIntensifiedHead(camera);
@@ -270,7 +279,20 @@ TarvoStatus StartUpCamera(Library& library, std::int32_t index, const char* dire
   return status;
 }
 
+namespace {
+
+// The 1-Wire network must not keep using the I2C bus of a controller object
+// that is about to be deleted.
+void ForgetOneWireBus(Library& library, Micro& micro) {
+  std::lock_guard<std::mutex> held(library.OneWireLock());
+  library.OneWire().ForgetBus(micro.MicroI2C());
+}
+
+}  // namespace
+
 void TearDownCamera(Library& library, std::int32_t index) {
+  // The spectrograph goes first, whatever camera it hangs on.
+  library.Spectrograph().reset();
   CameraSlot& slot = library.Slot(index);
   SwitchCoolerOffForShutDown(library, index);
   StopMonitorThread(slot);
@@ -283,6 +305,7 @@ void TearDownCamera(Library& library, std::int32_t index) {
       if (slot.settings && slot.settings->Pryzm != 0) {
         slot.micro->I2CWrite(slot.settings->DDGI2CAddress, kGateControlRegister, 0);
       }
+      ForgetOneWireBus(library, *slot.micro);
       slot.micro.reset();  // closes the device and joins its threads
     }
     slot.settings.reset();

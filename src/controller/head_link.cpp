@@ -6,30 +6,28 @@
 
 namespace tarvo {
 
-TarvoStatus HeadLink::I2CRead(std::int32_t device, std::int32_t reg, std::uint8_t& value) {
+TarvoStatus MicroHeadBus::I2CRead(std::int32_t device, std::int32_t reg, std::uint8_t& value) {
   return micro_.I2CRead(device, reg, value);
 }
 
-TarvoStatus HeadLink::I2CWrite(std::int32_t device, std::int32_t reg, std::uint8_t value) {
+TarvoStatus MicroHeadBus::I2CWrite(std::int32_t device, std::int32_t reg, std::uint8_t value) {
   return micro_.I2CWrite(device, reg, value);
 }
 
-TarvoStatus HeadLink::I2CBurstRead(std::int32_t device, std::span<std::uint8_t> data) {
+TarvoStatus MicroHeadBus::I2CBurstRead(std::int32_t device, std::span<std::uint8_t> data) {
   return micro_.I2CBurstRead(device, data);
 }
 
-TarvoStatus HeadLink::I2CBurstWrite(std::int32_t device, std::span<const std::uint8_t> data) {
+TarvoStatus MicroHeadBus::I2CBurstWrite(std::int32_t device, std::span<const std::uint8_t> data) {
   return micro_.I2CBurstWrite(device, data);
 }
 
-std::int32_t HeadLink::UsbCameraType() {
+std::int32_t MicroHeadBus::UsbCameraType() {
   if (!micro_.IsUsb()) return 0;
   std::int32_t type = 0;
   micro_.GetUsbCameraType(type);
   return type;
 }
-
-TarvoStatus HeadLink::SwitchHead(bool on) { return micro_.SwitchHead(on); }
 
 void HeadLink::SetHeadIdentity(std::uint8_t engineVersion, std::uint8_t engineRevision,
                                std::int32_t serialNumber) {

@@ -12,9 +12,11 @@
 
 namespace tarvo {
 
-class HeadLink final : public HeadController {
+// The camera's I2C bus alone, over the controller's I2C operations. The
+// controller owns one for its potentiometer table; the controller must outlive it.
+class MicroHeadBus final : public HeadBus {
  public:
-  HeadLink(Micro& micro, AcqData& settings) : micro_(micro), settings_(settings) {}
+  explicit MicroHeadBus(Micro& micro) : micro_(micro) {}
 
   TarvoStatus I2CRead(std::int32_t device, std::int32_t reg, std::uint8_t& value) override;
   TarvoStatus I2CWrite(std::int32_t device, std::int32_t reg, std::uint8_t value) override;
@@ -22,7 +24,31 @@ class HeadLink final : public HeadController {
   TarvoStatus I2CBurstWrite(std::int32_t device, std::span<const std::uint8_t> data) override;
   std::int32_t UsbCameraType() override;
   bool IsGalethCamera() override { return micro_.IsGalethCamera(); }
-  TarvoStatus SwitchHead(bool on) override;
+  TarvoStatus SwitchHead(bool on) override { return micro_.SwitchHead(on); }
+
+ private:
+  Micro& micro_;
+};
+
+class HeadLink final : public HeadController {
+ public:
+  HeadLink(Micro& micro, AcqData& settings) : micro_(micro), settings_(settings), bus_(micro) {}
+
+  TarvoStatus I2CRead(std::int32_t device, std::int32_t reg, std::uint8_t& value) override {
+    return bus_.I2CRead(device, reg, value);
+  }
+  TarvoStatus I2CWrite(std::int32_t device, std::int32_t reg, std::uint8_t value) override {
+    return bus_.I2CWrite(device, reg, value);
+  }
+  TarvoStatus I2CBurstRead(std::int32_t device, std::span<std::uint8_t> data) override {
+    return bus_.I2CBurstRead(device, data);
+  }
+  TarvoStatus I2CBurstWrite(std::int32_t device, std::span<const std::uint8_t> data) override {
+    return bus_.I2CBurstWrite(device, data);
+  }
+  std::int32_t UsbCameraType() override { return bus_.UsbCameraType(); }
+  bool IsGalethCamera() override { return bus_.IsGalethCamera(); }
+  TarvoStatus SwitchHead(bool on) override { return bus_.SwitchHead(on); }
 
   void SetHeadIdentity(std::uint8_t engineVersion, std::uint8_t engineRevision,
                        std::int32_t serialNumber) override;
@@ -46,6 +72,7 @@ class HeadLink final : public HeadController {
  private:
   Micro& micro_;
   AcqData& settings_;
+  MicroHeadBus bus_;
 };
 
 }  // namespace tarvo

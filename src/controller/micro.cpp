@@ -1,6 +1,7 @@
 // Construction and destruction of the controller object.
 #include "controller/micro.h"
 
+#include "controller/head_link.h"
 #include "controller/head_registers.h"
 #include "controller/micro_i2c_interfaces.h"
 #include "device/devasys_adapter.h"
@@ -42,6 +43,8 @@ Micro::Micro(MicroSetup setup) : records_(*setup.Records) {
   CreateDevaSysDevices();
   microI2C_ = std::make_unique<TMicroI2C>(*this);
   devaSysI2C_ = std::make_unique<TDevaSysI2C>(*this);
+  potBus_ = std::make_unique<MicroHeadBus>(*this);
+  potsSetup_ = std::make_unique<TGalethPotsSetup>(PotInfo, *potBus_);
   ReadSystemSwitches();
   records_.AcquisitionComplete = 0;
   AcquisitionFinishedMessage = platform::RegisterWindowMessage("KARVE_MICROACQUISITIONFINISHED");
@@ -114,6 +117,8 @@ bool Micro::FindDeviceByDescription(const std::string& name) {
 }
 
 Micro::~Micro() {
+  // The spectrograph's record uses the buses below; it goes before them.
+  spectrograph_.reset();
   if (identity.I2CSequencerFlag != 0) SwitchOffI2CHead();
   CloseDriver();
   if (identity.CoolerMode == 0) ResetCard();

@@ -35,6 +35,8 @@
 #include <string_view>
 #include <vector>
 
+#include "accessories/quillbay/quillbay.h"
+#include "accessories/zpt/zpt_controller.h"
 #include "controller/acquisition_block.h"
 #include "controller/coff_reader.h"
 #include "controller/host_command.h"
@@ -44,6 +46,7 @@
 #include "device/device_owner.h"
 #include "device/i2c_interface.h"
 #include "device/usb_device_owner.h"
+#include "head/galeth_pots.h"
 #include "imagefile/image_data_set.h"
 #include "patterns/compile_context.h"
 #include "patterns/pattern_store.h"
@@ -56,6 +59,7 @@
 namespace tarvo {
 
 class DevicePCI;
+class MicroHeadBus;
 class SequencerTiming;
 struct BufferPlan;
 class TDevaSysI2C;
@@ -90,7 +94,7 @@ struct MicroSetup {
   DeviceFactory MakeDevice;
 };
 
-class Micro final : public UsbDeviceOwner {
+class Micro final : public UsbDeviceOwner, public accessories::ZptController {
  public:
   // Identity and configuration.
   struct Identity {
@@ -234,12 +238,34 @@ class Micro final : public UsbDeviceOwner {
   std::int32_t I2CWriteFloat(float value, std::int32_t device, std::int32_t firstReg);
   std::int32_t I2CReadFloat(float& value, std::int32_t device, std::int32_t firstReg);
   // The spectrograph's entry points: the single-byte ones after a 10 ms pause.
-  TarvoStatus AccessoryI2CWrite(std::int32_t device, std::int32_t reg, std::uint8_t value);
-  TarvoStatus AccessoryI2CRead(std::int32_t device, std::int32_t reg, std::uint8_t& value);
-  TarvoStatus AccessoryI2CBurstWrite(std::int32_t device, std::span<const std::uint8_t> data);
-  TarvoStatus AccessoryI2CBurstRead(std::int32_t device, std::span<std::uint8_t> data);
+  TarvoStatus AccessoryI2CWrite(std::int32_t device, std::int32_t reg, std::uint8_t value) override;
+  TarvoStatus AccessoryI2CRead(std::int32_t device, std::int32_t reg, std::uint8_t& value) override;
+  TarvoStatus AccessoryI2CBurstWrite(std::int32_t device,
+                                     std::span<const std::uint8_t> data) override;
+  TarvoStatus AccessoryI2CBurstRead(std::int32_t device, std::span<std::uint8_t> data) override;
   TI2CInterface& MicroI2C();
   TI2CInterface& DevaSysI2C();
+
+  // ---- The camera-bus spectrograph's motors (micro_zpt.cpp) -----------------
+  // The stepper controller's 24-bit registers, its motors' busy state and one
+  // move of stepper motor 0..4: ST_ARG2_INVALID for fewer than 1 step,
+  // ST_SPECTROGRAPH_LIMIT for a move of the wavelength motor (0) into its
+  // active limit, ST_HARDWARE_ERROR when the motor never became idle, 0 for
+  // another motor, else the status of the start.
+  void ZPTWriteRegisters(std::int32_t device, std::int32_t value, std::int32_t firstReg) override;
+  std::int32_t ZPTMotorBusy(std::int32_t motor) override;
+  TarvoStatus ZPTMove(const accessories::StepperMove& move,
+                      accessories::StepperMoveResult& result) override;
+  // Host commands 34 and 32, the host-command wait stretched to the move's
+  // length for that exchange. ST_ARG1_INVALID for a device outside 1..127; a
+  // timed move also ST_ARG5_INVALID for a ramp below 1.
+  TarvoStatus ZPTTimedMove(std::int32_t device, std::int32_t steps, std::int32_t start,
+                           std::int32_t top, std::int32_t ramp, std::uint8_t byte0,
+                           std::uint8_t byte1) override;
+  TarvoStatus ZPTTimedTransfer(std::int32_t device, std::int32_t delay,
+                               std::span<const std::uint8_t> bytes,
+                               std::int32_t repetitions) override;
+  std::int32_t ControllerProgramVersion() override;
 
   // ---- The USB-to-I2C adapter ----------------------------------------------
   // ST_I2C_NO_ACK while no adapter is open.
@@ -254,6 +280,22 @@ class Micro final : public UsbDeviceOwner {
   std::int32_t DevaSysDeviceIndex() const { return devaSysDeviceIndex_; }
   std::int32_t DevaSysDeviceCount() const;
 
+  // ---- The Quillbay spectrograph -------------------------------------------
+  // Micro holds at most one; nothing in the library makes one. SetAccessory
+  // stores it (deleting any held before) and hands its record the bus in use:
+  // the adapter's while one is open, else the camera's. The spectrograph's
+  // shutter follows SetShutterWord; opening and closing the adapter moves the
+  // spectrograph's record to the adapter's bus and back.
+  void SetAccessory(std::unique_ptr<accessories::Quillbay> spectrograph);
+  accessories::Quillbay* Spectrograph() { return spectrograph_.get(); }
+
+  // ---- The head's digital potentiometers -----------------------------------
+  // The potentiometer table of the Galeth head family and its loader, which
+  // sends the pots' defaults over this camera's I2C bus. Made and deleted with
+  // the Micro; nothing in the library loads or saves the table.
+  GalethPotInfo PotInfo;
+  TGalethPotsSetup& PotsSetup() { return *potsSetup_; }
+
   // ---- Controller set-up ---------------------------------------------------
   TarvoStatus SendParameterBlock(const std::array<std::int32_t, 6>& block);
   TarvoStatus SetControllerMode(std::int32_t mode);
@@ -262,7 +304,7 @@ class Micro final : public UsbDeviceOwner {
   std::int32_t GetAccessoryMarker() const override { return identity.AccessoryMarker; }
   double ReadDmaSizeFromRegistry();
   // Waits at least `ms` milliseconds, sleeping on the clock in use.
-  void DelayMs(float ms);
+  void DelayMs(float ms) override;
   // Waits until `ms` milliseconds have passed on the tick count.
   void WaitMs(std::uint32_t ms);
 
@@ -561,6 +603,24 @@ class Micro final : public UsbDeviceOwner {
   // floats in place. Data types 0 and 1 keep the counts as floats.
   void ConvertFrameInPlace(std::span<std::uint32_t> buffer);
   void SetAuxValues(std::int32_t a, std::int32_t b) { AuxValues = {a, b}; }
+  // The data sets the chain works with, replacing any held before (nullptr:
+  // none); `pixels` of the calibration's frame 1 are used, again and again.
+  void SetBackgroundDataSet(std::unique_ptr<TTarvoImage> set);
+  void SetReferenceDataSet(std::unique_ptr<TTarvoImage> set);
+  void SetCalibrationDataSet(std::unique_ptr<TTarvoImage> set, std::int32_t pixels);
+  void SetRawDataSet(std::unique_ptr<TTarvoImage> set);
+  // The divisor of the calibrated data types; a negative one is taken as 1.
+  void SetCalibrationScale(float scale);
+  // Whether the device threads have posted the end of an acquisition that
+  // has not been taken off again (records().AcquisitionComplete). The second
+  // asks the same, then calls the device's reserved operation 34.
+  bool IsAcquisitionComplete() const { return records_.AcquisitionComplete > 0; }
+  bool CheckAcquisitionComplete();
+  // The message text of a status number: empty for ST_SUCCESS. The library
+  // keeps no texts of its own, so every other number is "Unknown error".
+  static std::string StatusMessage(TarvoStatus status) {
+    return status == ST_SUCCESS ? std::string() : std::string("Unknown error");
+  }
 
   // ---- Head electronics of a head with the I2C sequencer ------------------
   // The head's sequencer, pattern memory, shutter, trigger, speed registers,
@@ -764,6 +824,9 @@ class Micro final : public UsbDeviceOwner {
   CameraRecords& records() { return records_; }
 
  private:
+  class ScopedHostCommandTimeout;
+  // Polls the stepper motor until it is idle; false when it never was.
+  bool WaitForStepperIdle(std::int32_t motor);
   TarvoStatus Exchange(const HostWords& cmd, HostWords& reply,
                        std::optional<std::span<std::uint8_t>> data);
   bool UsesI2CCommands(std::int32_t device) const;
@@ -778,6 +841,7 @@ class Micro final : public UsbDeviceOwner {
   void ChooseDevice(const MicroSetup& setup);
   void CreateDevaSysDevices();
   void ConnectDevaSysAdapter();
+  void HandSpectrographTheBus();
   void SwitchOffI2CHead();
   void ReleaseDevaSysDevices();
   // The acquisition set-up (micro_acquisition*.cpp).
@@ -859,6 +923,10 @@ class Micro final : public UsbDeviceOwner {
   std::int32_t devaSysDeviceIndex_ = -1;  // the open adapter instance; -1 none
   std::unique_ptr<TMicroI2C> microI2C_;
   std::unique_ptr<TDevaSysI2C> devaSysI2C_;
+  std::unique_ptr<MicroHeadBus> potBus_;  // the potentiometer loader's bus
+  std::unique_ptr<TGalethPotsSetup> potsSetup_;
+  // After the buses, so that it goes before them.
+  std::unique_ptr<accessories::Quillbay> spectrograph_;
 
   std::unique_ptr<Device> device_;
   DevicePCI* pciDevice_ = nullptr;  // device_ when it is the PCI card's, else null

@@ -6,6 +6,9 @@ namespace tarvo {
 namespace {
 
 constexpr std::int32_t kNoAdapter = -1;
+// The spectrograph record's flag for the bus it is handed.
+constexpr std::uint8_t kCameraBus = 0;
+constexpr std::uint8_t kAdapterBus = 1;
 
 }  // namespace
 
@@ -47,11 +50,29 @@ std::int32_t Micro::DevaSysDeviceCount() const {
 std::int32_t Micro::OpenDevaSysAdapter(std::int32_t close) {
   if (close == 0 && devaSysDeviceIndex_ < 0) {
     devaSysDeviceIndex_ = devaSysAdapter_->Open(0);
+    if (devaSysDeviceIndex_ >= 0) HandSpectrographTheBus();
   } else if (close != 0 && devaSysDeviceIndex_ >= 0) {
+    if (spectrograph_) spectrograph_->Record->SetI2CInterface(&MicroI2C(), kCameraBus);
     devaSysAdapter_->Close(devaSysDeviceIndex_);
     devaSysDeviceIndex_ = kNoAdapter;
   }
   return 0;
+}
+
+void Micro::SetAccessory(std::unique_ptr<accessories::Quillbay> spectrograph) {
+  spectrograph_ = std::move(spectrograph);
+  HandSpectrographTheBus();
+}
+
+// The spectrograph talks over the adapter while one is open, else over the
+// camera's own bus.
+void Micro::HandSpectrographTheBus() {
+  if (!spectrograph_) return;
+  if (devaSysDeviceIndex_ >= 0) {
+    spectrograph_->Record->SetI2CInterface(&DevaSysI2C(), kAdapterBus);
+  } else {
+    spectrograph_->Record->SetI2CInterface(&MicroI2C(), kCameraBus);
+  }
 }
 
 bool Micro::IsDevaSysAdapterPresent() { return devaSysAdapter_->Probe(0) >= 0; }

@@ -206,7 +206,8 @@ TarvoStatus Micro::ProgramHeadRegistersUsb() {
   if (identity.IsUsb) {
     Note(status, I2CWrite(head::kSequencerDevice, head::kEmControl, kEmControlDownload));
     ResetHead();
-    device_->WriteHeadData(*image, {});
+    // A program that did not arrive whole is reported, and sent again next time.
+    if (!device_->WriteHeadData(*image, {})) Note(status, ST_DRIVER_IO_FAILED);
     Note(status, I2CWrite(head::kSequencerDevice, head::kEmControl, kEmControlRun));
   } else {
     Note(status, I2CWrite(head::kSequencerDevice, head::kBlockDownloadStart, 0));

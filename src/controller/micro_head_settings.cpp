@@ -11,6 +11,7 @@
 #include "controller/head_registers.h"
 #include "controller/micro.h"
 #include "controller/shutter_word.h"
+#include "head/head_models.h"
 #include "patterns/pattern_store.h"
 #include "patterns/section_selection.h"
 #include "patterns/sequencer_program.h"
@@ -84,7 +85,7 @@ constexpr std::size_t kTableBytes =
 void WriteAmplifierRegisters(Micro& micro, const AcqData& s) {
   std::uint8_t amplifier = static_cast<std::uint8_t>(s.OutputAmplifier);
   if (s.HeadTextFlag != 0 && s.NoSensorOutputs != 2) {
-    amplifier = Contains(s.HeadText, "KT410") || Contains(s.HeadText, "KT411") ? 0 : 1;
+    amplifier = HeadModelIsKT41x(s.HeadText) ? 0 : 1;
   }
   micro.I2CWrite(kSequencerDevice, kOutputAmplifier, amplifier);
   if (Contains(s.HeadModel, kModel4240)) {
@@ -92,7 +93,7 @@ void WriteAmplifierRegisters(Micro& micro, const AcqData& s) {
                                             ? std::span<const std::uint8_t>(kHighCapacityFull)
                                             : std::span<const std::uint8_t>(kHighCapacityNormal));
   }
-  if (s.HeadTextFlag != 0 && Contains(s.HeadText, "KT230")) {
+  if (s.HeadTextFlag != 0 && HeadModelIsKT230(s.HeadText)) {
     const std::uint8_t hcg[] = {kHighCapacityRegister,
                                 s.HighCapacity == 1 ? s.GalethHCGHigh : s.GalethHCGLow};
     micro.I2CBurstWrite(kHighCapacityDevice, hcg);

@@ -5,6 +5,7 @@
 
 #include "controller/micro.h"
 #include "controller/micro_i2c_interfaces.h"
+#include "head/register_text.h"
 
 namespace tarvo {
 namespace {
@@ -73,33 +74,15 @@ TarvoStatus Micro::I2CReset() {
   return SendHostCommand({kI2CReset, 0, 0, 0}, reply);
 }
 
+// The head record's code keeps its speed-record names the same way.
 std::int32_t Micro::I2CWriteString(std::string_view text, std::size_t length, std::int32_t device,
                                    std::int32_t firstReg) {
-  bool ended = false;
-  for (std::size_t i = 0; i < length; ++i) {
-    ended = ended || i >= text.size() || text[i] == '\0';
-    const std::uint8_t byte = ended ? 0 : static_cast<std::uint8_t>(text[i]);
-    DelayMs(kTransferPauseMs);
-    if (I2CWrite(device, firstReg + static_cast<std::int32_t>(i), byte) != ST_SUCCESS) {
-      return kMultiByteFailed;
-    }
-  }
-  return kMultiByteOk;
+  return WriteRegisterText(*this, device, firstReg, text, length) ? kMultiByteOk : kMultiByteFailed;
 }
 
 std::int32_t Micro::I2CReadString(std::string& text, std::size_t length, std::int32_t device,
                                   std::int32_t firstReg) {
-  text.clear();
-  for (std::size_t i = 0; i < length; ++i) {
-    std::uint8_t byte = 0;
-    DelayMs(kTransferPauseMs);
-    if (I2CRead(device, firstReg + static_cast<std::int32_t>(i), byte) != ST_SUCCESS) {
-      return kMultiByteFailed;
-    }
-    if (byte == 0) break;
-    text.push_back(static_cast<char>(byte));
-  }
-  return kMultiByteOk;
+  return ReadRegisterText(*this, device, firstReg, length, text) ? kMultiByteOk : kMultiByteFailed;
 }
 
 std::int32_t Micro::I2CWriteInt32(std::int32_t value, std::int32_t device, std::int32_t firstReg) {

@@ -5,6 +5,7 @@
 #include <limits>
 #include <mutex>
 #include <optional>
+#include <utility>
 
 #include "controller/image_processing.h"
 #include "controller/micro.h"
@@ -214,6 +215,31 @@ void Micro::AccumulateOnHost(std::int32_t frame) {
     sum[i] += lease.pixels()[i];
     lease.pixels()[i] = sum[i];
   }
+}
+
+void Micro::SetBackgroundDataSet(std::unique_ptr<TTarvoImage> set) {
+  dataSets.Background = std::move(set);
+}
+
+void Micro::SetReferenceDataSet(std::unique_ptr<TTarvoImage> set) {
+  dataSets.Reference = std::move(set);
+}
+
+void Micro::SetCalibrationDataSet(std::unique_ptr<TTarvoImage> set, std::int32_t pixels) {
+  dataSets.Calibration = std::move(set);
+  dataSets.CalibrationPixels = pixels;
+}
+
+void Micro::SetRawDataSet(std::unique_ptr<TTarvoImage> set) { dataSets.Raw = std::move(set); }
+
+void Micro::SetCalibrationScale(float scale) {
+  dataSets.CalibrationScale = scale < 0.0f ? 1.0f : scale;
+}
+
+bool Micro::CheckAcquisitionComplete() {
+  const bool complete = IsAcquisitionComplete();
+  device_->Reserved34();
+  return complete;
 }
 
 void Micro::FinishProcessing() {

@@ -21,6 +21,9 @@ constexpr std::uint8_t kClosedMode = 3;
 // whole seconds and this much more.
 constexpr float kShutterSettleMs = 100.0f;
 constexpr float kLongestOpeningSeconds = 3600.0f;
+// Quillbay::SetShutter's modes.
+constexpr int kSpectrographShutterOpen = 1;
+constexpr int kSpectrographShutterClosed = 0;
 
 // Sends the word for one background or custom frame of mode `frameMode`, then
 // puts the per-frame mode back and gives the shutter time to move.
@@ -50,15 +53,28 @@ void Micro::SetSequencerShutter(const ShutterSettings& shutter) {
   I2CWrite(head::kSequencerDevice, head::kShutterControl, setting.Register);
 }
 
+// A Quillbay spectrograph's own shutter is closed while the camera's
+// controller drives the shutter. While the USB-to-I2C adapter is open, the
+// spectrograph's shutter is opened in mode 2 with type 1 and in mode 3 with
+// type 0, and closed otherwise.
 TarvoStatus Micro::SetShutterWord(const AcqData& settings) {
   const ShutterSettings& shutter = settings.Shutter;
   if (identity.I2CSequencerFlag != 0) SetSequencerShutter(shutter);
-  const ShutterContext context{settings.ReadMode, settings.AcqMode, DevaSysDeviceIndex() >= 0};
+  const bool adapterOpen = DevaSysDeviceIndex() >= 0;
+  const ShutterContext context{settings.ReadMode, settings.AcqMode, adapterOpen};
+  const std::uint32_t word = ShutterWord(shutter, context);
+  if (!adapterOpen && spectrograph_) spectrograph_->SetShutter(kSpectrographShutterClosed);
   HostWords reply{};
-  return SendHostCommand(
-      {kShutterWord, ShutterWord(shutter, context), ShutterMilliseconds(shutter.OpeningTime()),
-       ShutterMilliseconds(shutter.ClosingTime())},
-      reply);
+  const TarvoStatus status =
+      SendHostCommand({kShutterWord, word, ShutterMilliseconds(shutter.OpeningTime()),
+                       ShutterMilliseconds(shutter.ClosingTime())},
+                      reply);
+  if (adapterOpen && spectrograph_) {
+    const bool held = (shutter.Mode() == kOpenMode && shutter.Type() == 1) ||
+                      (shutter.Mode() == kClosedMode && shutter.Type() == 0);
+    spectrograph_->SetShutter(held ? kSpectrographShutterOpen : kSpectrographShutterClosed);
+  }
+  return status;
 }
 
 TarvoStatus Micro::PrepareBackgroundShutter(AcqData& settings) {

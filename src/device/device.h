@@ -183,8 +183,9 @@ class Device {
   // USB camera operations.
   virtual void LoadFirmware(const std::string& fileName, const std::string& directory) = 0;
   virtual std::int32_t IsFirmwareRunning(std::int32_t arg) = 0;
-  // With `data` empty, `fileName` names a file whose contents are sent.
-  virtual void WriteHeadData(std::span<const std::uint8_t> data, const std::string& fileName) = 0;
+  // With `data` empty, `fileName` names a file whose contents are sent. False
+  // when a transfer of the data failed.
+  virtual bool WriteHeadData(std::span<const std::uint8_t> data, const std::string& fileName) = 0;
   virtual void ReadHeadData(std::uint32_t length, std::vector<std::uint8_t>& destination) = 0;
   virtual void ProgramFPGA(const std::string& fileName, ProgressSink* progress) = 0;
   virtual void ResetHead() = 0;

@@ -97,7 +97,7 @@ class DevicePCI final : public Device {
   // The camera operations of a USB device; the card has none of them.
   void LoadFirmware(const std::string&, const std::string&) override {}
   std::int32_t IsFirmwareRunning(std::int32_t) override { return 0; }
-  void WriteHeadData(std::span<const std::uint8_t>, const std::string&) override {}
+  bool WriteHeadData(std::span<const std::uint8_t>, const std::string&) override { return true; }
   void ReadHeadData(std::uint32_t, std::vector<std::uint8_t>&) override {}
   void ProgramFPGA(const std::string&, ProgressSink*) override {}
   void ResetHead() override {}

@@ -128,7 +128,7 @@ class DeviceUSB final : public Device {
 
   void LoadFirmware(const std::string& fileName, const std::string& directory) override;
   std::int32_t IsFirmwareRunning(std::int32_t arg) override;
-  void WriteHeadData(std::span<const std::uint8_t> data, const std::string& fileName) override;
+  bool WriteHeadData(std::span<const std::uint8_t> data, const std::string& fileName) override;
   void ReadHeadData(std::uint32_t length, std::vector<std::uint8_t>& destination) override;
   void ProgramFPGA(const std::string& fileName, ProgressSink* progress) override;
   void ResetHead() override;
@@ -182,6 +182,8 @@ class DeviceUSB final : public Device {
   bool Request(std::uint8_t request, std::uint8_t direction, std::uint16_t value,
                std::uint16_t index, std::span<std::uint8_t> data);
   bool RequestWithoutData(std::uint8_t request, std::uint16_t value, std::uint16_t index);
+  // Tells the camera the bytes of one image; false when it did not take them.
+  bool SendImageByteCount();
   // One byte to a register of the head's register device, without a status.
   bool WriteHeadRegister(std::uint8_t reg, std::uint8_t value);
   // The acknowledge of the last I2C write.

@@ -6,6 +6,8 @@
 #include "device/acquisition_rules.h"
 #include "device/device_usb.h"
 #include "device/external_delay_generator.h"
+#include "device/usb_image_pixels.h"
+#include "device/usb_poll_thread.h"
 #include "platform/clock.h"
 
 namespace tarvo {
@@ -69,11 +71,13 @@ TarvoStatus DeviceUSB::SetControllerMode(std::int32_t mode) {
   return ST_SUCCESS;
 }
 
-void DeviceUSB::SetImageByteCount() {
+void DeviceUSB::SetImageByteCount() { SendImageByteCount(); }
+
+bool DeviceUSB::SendImageByteCount() {
   const auto bytes = static_cast<std::uint32_t>(std::max(usbOwner_.ImageWords(), 0)) * 2;
-  RequestWithoutData(usb_request::kImageByteCount,
-                     static_cast<std::uint16_t>(bytes / kByteCountUnit),
-                     static_cast<std::uint16_t>(bytes % kByteCountUnit));
+  return RequestWithoutData(usb_request::kImageByteCount,
+                            static_cast<std::uint16_t>(bytes / kByteCountUnit),
+                            static_cast<std::uint16_t>(bytes % kByteCountUnit));
 }
 
 // ---- Images ---------------------------------------------------------------------
@@ -152,10 +156,7 @@ TarvoStatus DeviceUSB::PlaceImage(std::span<std::uint32_t> buffer, std::uint32_t
       static_cast<std::uint32_t>(std::max<std::int32_t>(records_.Notification.Accumulations, 1));
   const std::uint32_t counter = records_.Usb.ImageCounter;
   const bool first = counter == 0 || (counter - 1) % accumulations == 0;
-  for (std::size_t i = 0; i < place.size(); ++i) {
-    const std::uint32_t pixel = std::uint32_t{(*bytes)[2 * i]} << 8 | (*bytes)[2 * i + 1];
-    place[i] = first ? pixel : place[i] + pixel;
-  }
+  UnpackUsbPixels(*bytes, place, first);
   return ST_SUCCESS;
 }
 
@@ -175,7 +176,8 @@ void DeviceUSB::KeepSequencerAlive() {
 }
 
 // A start the camera did not take is undone and reported, rather than left to
-// wait for images that never come.
+// wait for images that never come: without its byte count the camera takes no
+// image, without the start line it does not begin.
 TarvoStatus DeviceUSB::StartAcquisition() {
   KeepSequencerAlive();
   NotificationRecord& note = records_.Notification;
@@ -193,7 +195,10 @@ TarvoStatus DeviceUSB::StartAcquisition() {
   ++records_.AcquisitionsStarted;
   records_.Usb.ImageCounter = 0;
   pollFailures_ = 0;
-  SetImageByteCount();
+  if (!SendImageByteCount()) {
+    afterAbort_ = true;
+    return ST_DRIVER_IO_FAILED;
+  }
   if (afterAbort_.exchange(false)) ResetHead();
   records_.Ring.Filling = records_.Ring.RingEnabled != 0 ? 1 : 0;
   records_.Usb.UsbAcquiring = 1;
@@ -204,6 +209,7 @@ TarvoStatus DeviceUSB::StartAcquisition() {
     return ST_DRIVER_IO_FAILED;
   }
   records_.Usb.PollHold = 0;
+  if (pollThread_) pollThread_->Wake();
   return ST_SUCCESS;
 }
 

@@ -130,27 +130,28 @@ void DeviceUSB::ResetHead() {
   HeadRegister23On();
 }
 
-void DeviceUSB::WriteHeadData(std::span<const std::uint8_t> data, const std::string& fileName) {
+bool DeviceUSB::WriteHeadData(std::span<const std::uint8_t> data, const std::string& fileName) {
   std::vector<std::uint8_t> bytes(data.begin(), data.end());
   if (data.empty()) {
     std::ifstream file(platform::NativePath(fileName), std::ios::binary);
-    if (!file) return;
+    if (!file) return true;  // nothing to send
     bytes.resize(kHeadDataFileBytes);
     file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     bytes.resize(static_cast<std::size_t>(file.gcount()));
   }
-  if (bytes.empty()) return;
+  if (bytes.empty()) return true;
   std::lock_guard lock(controlLock_);
   HeadRegister23Off();
   for (std::size_t sent = 0; sent < bytes.size();) {
-    if (!WriteHeadRegister(usb_head::kDataChunkRegister, usb_head::kOff)) return;
+    if (!WriteHeadRegister(usb_head::kDataChunkRegister, usb_head::kOff)) return false;
     const std::size_t chunk = std::min(kHeadDataChunk, bytes.size() - sent);
     const std::span<std::uint8_t> part = std::span(bytes).subspan(sent, chunk);
     if (!Request(usb_request::kI2CBurst, kHostToDevice, 0, usb_head::kRegisterDevice, part)) {
-      return;
+      return false;
     }
     sent += chunk;
   }
+  return true;
 }
 
 void DeviceUSB::ReadHeadData(std::uint32_t length, std::vector<std::uint8_t>& destination) {

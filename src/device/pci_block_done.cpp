@@ -60,7 +60,13 @@ bool MovesRingPosition(std::int32_t mode) {
 void PCIEventThread::OnBlocksDone(bool lastBlock) {
   ClearInternalGate();
   FrameInformation frame;
-  if (!ReadFrameInformation(frame)) return;
+  if (!ReadFrameInformation(frame)) {
+    // Which images are done is unknown: the acquisition ends with the failure
+    // on record rather than waiting for a block that has already come.
+    records_.RecordedAcquisitionError = static_cast<std::uint16_t>(ST_DRIVER_IO_FAILED);
+    SetAcquisitionEvents(records_.Notification);
+    return;
+  }
   const bool newFrame = IsNewFrame(frame);
   if (newFrame) {
     TakeTimeStamp(frame);

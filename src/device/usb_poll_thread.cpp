@@ -1,6 +1,7 @@
 #include "device/usb_poll_thread.h"
 
 #include <algorithm>
+#include <array>
 
 #include "device/acquisition_rules.h"
 
@@ -8,6 +9,8 @@ namespace tarvo {
 namespace {
 
 constexpr std::uint32_t kPollPauseMs = 2;
+// While no acquisition runs; Wake ends the pause early.
+constexpr std::uint32_t kIdlePauseMs = 500;
 
 }  // namespace
 
@@ -38,7 +41,12 @@ void UsbPollThread::Run() {
       ++usb.ImageCounter;
       records_.DeviceEvents[kBlockDoneEvent]->Set();
     }
-    if (stop_.Wait(kPollPauseMs)) return;
+    if (usb.PollHold != 0) {
+      std::array<platform::Event*, 2> events{&stop_, &wake_};
+      if (platform::WaitForAny(events, kIdlePauseMs) == 0) return;
+    } else if (stop_.Wait(kPollPauseMs)) {
+      return;
+    }
   }
 }
 

@@ -5,7 +5,9 @@
 // asks the device (PollImageReady, which polls only while an acquisition runs).
 // An image that is ready counts in the camera's image counter and is handed to
 // the event thread by device event 1; the image stays pending until the event
-// thread has read it.
+// thread has read it. While no acquisition runs (the poll-hold flag is set) it
+// asks nothing and sleeps until Wake, so that an idle camera costs no processor
+// time; that sleep is bounded all the same.
 //
 // Life: started by the device's Open, after the device events exist; ends when
 // the device-alive flag is cleared or the object is destroyed (the destructor
@@ -27,6 +29,9 @@ class UsbPollThread {
   UsbPollThread(const UsbPollThread&) = delete;
   UsbPollThread& operator=(const UsbPollThread&) = delete;
 
+  // An acquisition started: polling starts at once. Any thread.
+  void Wake() { wake_.Set(); }
+
  private:
   void Run();
   bool WantsImage() const;
@@ -34,6 +39,7 @@ class UsbPollThread {
   CameraRecords& records_;
   Device& device_;
   platform::Event stop_{platform::Event::Reset::kManual};
+  platform::Event wake_{platform::Event::Reset::kAuto};
   std::thread thread_;
 };
 

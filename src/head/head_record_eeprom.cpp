@@ -10,11 +10,11 @@
 #include <array>
 #include <filesystem>
 #include <string>
-#include <vector>
 
 #include "head/head_controller.h"
 #include "head/head_record.h"
 #include "head/head_record_pages.h"
+#include "head/register_text.h"
 #include "head/speed_tables.h"
 #include "platform/clock.h"
 #include "platform/ini_file.h"
@@ -54,21 +54,6 @@ bool Ok(TarvoStatus status) { return status == ST_SUCCESS; }
 
 void Settle(std::uint32_t ms = kWriteSettleMs) { platform::SleepMs(ms); }
 
-// Reads consecutive registers from `reg` on until a zero byte or `length`
-// characters, waiting before each read. False when a read failed.
-bool ReadRegisterText(HeadBus& bus, std::int32_t device, std::int32_t reg, std::size_t length,
-                      std::string& text) {
-  text.clear();
-  for (std::size_t i = 0; i < length; ++i) {
-    std::uint8_t byte = 0;
-    Settle();
-    if (!Ok(bus.I2CRead(device, reg + static_cast<std::int32_t>(i), byte))) return false;
-    if (byte == 0) break;
-    text.push_back(static_cast<char>(byte));
-  }
-  return true;
-}
-
 // Writes the bytes to consecutive registers from `reg` on, each followed by
 // the settle time. False at the first write that failed.
 bool WriteRegisters(HeadBus& bus, std::int32_t device, std::int32_t reg,
@@ -80,13 +65,9 @@ bool WriteRegisters(HeadBus& bus, std::int32_t device, std::int32_t reg,
   return true;
 }
 
-// The name of the record that holds table `table`: its characters (at most
-// the field's width) and a terminator.
-std::vector<std::uint8_t> SpeedRecordName(const AcqData& settings, std::size_t table) {
-  const std::string name = SpeedName(settings, table).substr(0, kNameWidth);
-  std::vector<std::uint8_t> bytes(name.begin(), name.end());
-  bytes.push_back(0);
-  return bytes;
+// The name of the record that holds table `table`: at most the field's width.
+std::string SpeedRecordName(const AcqData& settings, std::size_t table) {
+  return SpeedName(settings, table).substr(0, kNameWidth);
 }
 
 std::int32_t Device(std::uint8_t base, std::int32_t block) { return base + block; }
@@ -316,10 +297,12 @@ std::int32_t EEVexaData::WriteSpeedTables() {
       const auto entry = SpeedTableEntry(settings_, o, t);
       if (!entry) continue;
       const auto r = static_cast<std::int32_t>(kSpeedRecordSize * s);
-      Settle();
-      if (!WriteRegisters(controller_, device, r, SpeedRecordName(settings_, t))) {
+      // The name's characters and its terminator, each after a pause.
+      const std::string name = SpeedRecordName(settings_, t);
+      if (!WriteRegisterText(controller_, device, r, name, name.size() + 1)) {
         return kHeadRecordTransferFailed;
       }
+      Settle();
       const auto& table = settings_.SpeedRegisterTables[*entry];
       if (!WriteRegisters(controller_, device, r + kNameRegisters, table)) {
         return kHeadRecordTransferFailed;

@@ -1,24 +1,24 @@
 #include "imagefile/edf_float_data.h"
 
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace tarvo {
 
 namespace {
 
-// Values are converted through a small buffer, so a block of any size needs
-// no second copy of itself.
-constexpr std::size_t kChunkValues = 4096;
-using Chunk = std::array<char, kChunkValues * 4>;
+// Values are converted through a buffer of bounded size, so a block of any
+// size needs no second copy of itself; large enough that the stream hands
+// the system few large writes.
+constexpr std::size_t kChunkValues = 65536;
 
 }  // namespace
 
 void WriteEdfFloats(std::ostream& out, std::span<const float> values) {
-  Chunk bytes;
+  std::vector<char> bytes(std::min(values.size(), kChunkValues) * 4);
   while (!values.empty()) {
     const std::size_t count = std::min(values.size(), kChunkValues);
     for (std::size_t i = 0; i < count; ++i) {
@@ -33,7 +33,7 @@ void WriteEdfFloats(std::ostream& out, std::span<const float> values) {
 }
 
 bool ReadEdfFloats(std::istream& in, std::span<float> values) {
-  Chunk bytes;
+  std::vector<char> bytes(std::min(values.size(), kChunkValues) * 4);
   while (!values.empty()) {
     const std::size_t count = std::min(values.size(), kChunkValues);
     if (!in.read(bytes.data(), static_cast<std::streamsize>(count * 4))) return false;

@@ -1,5 +1,6 @@
 // The largest and smallest value of a region of TTarvoImage.
 #include <algorithm>
+#include <array>
 #include <cfloat>
 #include <functional>
 
@@ -15,16 +16,49 @@ DetectorRect Normalised(const DetectorRect& rect) {
           std::max(rect.Left, rect.Right), std::min(rect.Top, rect.Bottom)};
 }
 
+// `Better` is std::greater for the largest value, std::less for the smallest;
+// a template, so that the comparison of every pixel is inlined.
+template <class Better>
 struct Search {
   float start;  // -FLT_MAX for the largest value, +FLT_MAX for the smallest
   float notFound;
-  std::function<bool(float, float)> better;  // strictly larger, or strictly smaller
+  Better better;  // strictly larger, or strictly smaller
 };
 
+// Values at or beyond the largest finite float, and values that are not
+// numbers, are passed over.
+bool Counts(float value) { return value > -FLT_MAX && value < FLT_MAX; }
+
+// The best value of `values` that counts; `none` when none does. Eight
+// running bests keep the comparisons from waiting on one another.
+template <class Better>
+float BestOf(std::span<const float> values, float none, Better better) {
+  constexpr std::size_t kLanes = 8;
+  std::array<float, kLanes> lanes;
+  lanes.fill(none);
+  std::size_t i = 0;
+  for (; i + kLanes <= values.size(); i += kLanes) {
+    for (std::size_t j = 0; j < kLanes; ++j) {
+      const float value = values[i + j];
+      if (Counts(value) && better(value, lanes[j])) lanes[j] = value;
+    }
+  }
+  float best = none;
+  for (; i < values.size(); ++i) {
+    if (Counts(values[i]) && better(values[i], best)) best = values[i];
+  }
+  for (float lane : lanes) {
+    if (better(lane, best)) best = lane;
+  }
+  return best;
+}
+
 // The best value of one sub-image inside `region`, on the sub-image's binning
-// grid and over its whole bins only.
+// grid and over its whole bins only; the first of equal values wins, rows
+// from the bottom, each from the left.
+template <class Better>
 Extreme SearchSubImage(std::span<const float> frame, std::size_t offset, const SubImage& area,
-                       const DetectorRect& region, const Search& search) {
+                       const DetectorRect& region, const Search<Better>& search) {
   Extreme best{search.start, {1, 1}};
   const DetectorRect own = Normalised({area.Left, area.Top, area.Right, area.Bottom});
   const std::int32_t left = std::max(region.Left, own.Left);
@@ -34,27 +68,37 @@ Extreme SearchSubImage(std::span<const float> frame, std::size_t offset, const S
   if (left > right || bottom > top || WholeBinPixelCount(area) == 0) return best;
   const std::int32_t firstX = left - (left - area.Left) % area.HBin;
   const std::int32_t firstY = bottom - (bottom - area.Bottom) % area.VBin;
+  // The columns of whole bins end at lastX; firstX lies on the bin grid, so
+  // the row's values from firstX on are consecutive, one per bin.
+  const std::int64_t lastX = std::min<std::int64_t>(
+      right, std::int64_t{area.Left} + std::int64_t{PixelsPerRow(area)} * area.HBin - 1);
+  if (lastX < firstX) return best;
+  const auto columns = static_cast<std::size_t>((lastX - firstX) / area.HBin + 1);
   for (std::int64_t y = firstY; y <= top && HoldsRow(area, static_cast<std::int32_t>(y));
        y += area.VBin) {
-    for (std::int64_t x = firstX; x <= right && HoldsColumn(area, static_cast<std::int32_t>(x));
-         x += area.HBin) {
-      const auto index =
-          offset + static_cast<std::size_t>(PixelIndex(area, static_cast<std::int32_t>(x),
-                                                       static_cast<std::int32_t>(y)));
-      if (index >= frame.size()) continue;
-      const float value = frame[index];
-      if (value > -FLT_MAX && value < FLT_MAX && search.better(value, best.Value)) {
-        best = {value, {static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)}};
-      }
-    }
+    const std::size_t start =
+        offset + static_cast<std::size_t>(PixelIndex(area, firstX, static_cast<std::int32_t>(y)));
+    if (start >= frame.size()) continue;
+    const std::span<const float> row =
+        frame.subspan(start, std::min(columns, frame.size() - start));
+    const float rowBest = BestOf(row, search.start, search.better);
+    if (!search.better(rowBest, best.Value)) continue;
+    // The first value equal to the row's best is the one a scan would keep.
+    const auto at = static_cast<std::size_t>(
+        std::find_if(row.begin(), row.end(), [&](float value) { return value == rowBest; }) -
+        row.begin());
+    best = {row[at],
+            {static_cast<std::int32_t>(firstX + static_cast<std::int64_t>(at) * area.HBin),
+             static_cast<std::int32_t>(y)}};
   }
   return best;
 }
 
 // Steps 2 to 4 of the search: over the chosen frames and every sub-image; a
 // sub-image's best replaces the overall one only when strictly better.
+template <class Better>
 Extreme SearchFrames(const TTarvoImage& image, DetectorRect region, std::int32_t n,
-                     const Search& search) {
+                     const Search<Better>& search) {
   const DetectorRect wanted = Normalised(region);
   Extreme overall{search.start, {1, 1}};
   const std::int32_t first = n == 0 ? 1 : n;
@@ -76,13 +120,13 @@ Extreme SearchFrames(const TTarvoImage& image, DetectorRect region, std::int32_t
 
 Extreme TTarvoImage::GetMaximum(DetectorRect region, std::int32_t n) const {
   if (numberImages_ == 0 || n < 0 || n > numberImages_) return {1.0f, {1, 1}};
-  return SearchFrames(*this, region, n, {-FLT_MAX, 1.0f, std::greater<float>()});
+  return SearchFrames(*this, region, n, Search<std::greater<float>>{-FLT_MAX, 1.0f, {}});
 }
 
 Extreme TTarvoImage::GetMinimum(DetectorRect region, std::int32_t n) const {
   if (numberImages_ == 0) return {1.0f, {1, 1}};
   if (n < 0 || n > numberImages_) return {0.0f, {1, 1}};
-  return SearchFrames(*this, region, n, {FLT_MAX, 0.0f, std::less<float>()});
+  return SearchFrames(*this, region, n, Search<std::less<float>>{FLT_MAX, 0.0f, {}});
 }
 
 }  // namespace tarvo

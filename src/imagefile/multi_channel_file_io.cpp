@@ -54,15 +54,22 @@ void RecordWriter::Line(std::string_view text) {
   Raw("\n");
 }
 
+// A piece at a time, so that the bytes of a large frame are never held whole
+// beside its values.
 void RecordWriter::Floats(std::span<const float> values) {
-  std::vector<char> bytes(values.size() * kFloatBytes);
-  auto to = bytes.begin();
-  for (float value : values) {
-    const auto bits = std::bit_cast<std::uint32_t>(value);
-    for (std::size_t i = 0; i < kFloatBytes; ++i)
-      *to++ = static_cast<char>((bits >> (8 * i)) & 0xFF);
+  constexpr std::size_t kPieceValues = 16384;
+  std::vector<char> bytes(std::min(values.size(), kPieceValues) * kFloatBytes);
+  while (!values.empty()) {
+    const std::span<const float> piece = values.first(std::min(values.size(), kPieceValues));
+    auto to = bytes.begin();
+    for (float value : piece) {
+      const auto bits = std::bit_cast<std::uint32_t>(value);
+      for (std::size_t i = 0; i < kFloatBytes; ++i)
+        *to++ = static_cast<char>((bits >> (8 * i)) & 0xFF);
+    }
+    out_.write(bytes.data(), static_cast<std::streamsize>(piece.size() * kFloatBytes));
+    values = values.subspan(piece.size());
   }
-  out_.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 // --- Reading -------------------------------------------------------------------

@@ -42,7 +42,8 @@ DetectorRect Intersection(const DetectorRect& a, const DetectorRect& b) {
 }
 
 // `count` values of `row` from index `first`, 0 where the row holds none.
-std::vector<float> Window(const std::vector<float>& row, std::int32_t first, std::uint32_t count) {
+std::vector<float> Window(std::vector<float> row, std::int32_t first, std::uint32_t count) {
+  if (first == 0 && count == row.size()) return row;  // the whole row, as a page mostly takes
   std::vector<float> values(count, 0.0f);
   for (std::uint32_t i = 0; i < count; ++i) {
     const std::int64_t at = std::int64_t{first} + i;
@@ -64,14 +65,8 @@ TiffSampleScale::TiffSampleScale(TiffType type, float minimum, float maximum)
   const SampleRange range = RangeOf(type);
   low_ = range.low;
   span_ = range.span;
+  spanValue_ = static_cast<float>(span_);
   if (maximum > minimum) factor_ = static_cast<float>(span_) / (maximum - minimum);
-}
-
-std::uint32_t TiffSampleScale::Sample(float value) const {
-  if (!(value > minimum_)) return low_;  // also a value that is not a number
-  if (value >= maximum_) return low_ + span_;
-  const float scaled = std::min((value - minimum_) * factor_, static_cast<float>(span_));
-  return low_ + static_cast<std::uint32_t>(scaled);
 }
 
 TExportTIFF::TExportTIFF(const TGundleImage& image, const TiffRequest& request,
@@ -144,25 +139,46 @@ std::vector<float> TExportTIFF::PageRow(std::uint32_t p) const {
   return Window(image_.GetDetectorRow(y, frame_), source_.firstValue, shape_.width);
 }
 
-std::string TExportTIFF::EncodeRow(const std::vector<float>& values) const {
+// The samples are formed in an array of their own, and then copied into the
+// bytes through plain pointers: stores into a text may alias anything, which
+// would have every step load the scale and the arrays' places anew.
+void TExportTIFF::AppendRow(const std::vector<float>& values, std::vector<std::uint16_t>& samples,
+                            std::string& bytes) const {
   const TiffSampleScale scale(type_, minimum_, maximum_);
-  std::string bytes;
-  bytes.reserve(values.size() * shape_.bytesPerSample);
-  for (float value : values) {
-    const std::uint32_t sample = scale.Sample(value);
-    bytes.push_back(static_cast<char>(sample & 0xFFu));
-    if (shape_.bytesPerSample == 2) bytes.push_back(static_cast<char>((sample >> 8) & 0xFFu));
+  const std::size_t n = values.size();
+  samples.resize(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    samples[i] = static_cast<std::uint16_t>(scale.Sample(values[i]));
   }
-  return bytes;
+  const std::size_t at = bytes.size();
+  bytes.resize(at + n * shape_.bytesPerSample);
+  const std::uint16_t* from = samples.data();
+  char* to = bytes.data() + at;
+  if (shape_.bytesPerSample == 2) {
+    for (std::size_t i = 0; i < n; ++i) {
+      to[2 * i] = static_cast<char>(from[i] & 0xFFu);
+      to[2 * i + 1] = static_cast<char>(from[i] >> 8);
+    }
+  } else {
+    for (std::size_t i = 0; i < n; ++i) to[i] = static_cast<char>(from[i]);
+  }
 }
 
 void TExportTIFF::Write(std::ostream& out) const {
   if (!layout_) return;
   const std::string start = TiffFileStart(*layout_);
   out.write(start.data(), static_cast<std::streamsize>(start.size()));
+  // Rows go out in blocks: a stream hands a write of more than a few
+  // hundred bytes straight to the system, one call per row otherwise.
+  constexpr std::size_t kBlockBytes = std::size_t{1} << 18;
+  std::string block;
+  std::vector<std::uint16_t> samples;
   for (std::uint32_t p = 0; p < shape_.height; ++p) {
-    const std::string row = EncodeRow(PageRow(p));
-    out.write(row.data(), static_cast<std::streamsize>(row.size()));
+    AppendRow(PageRow(p), samples, block);
+    if (block.size() >= kBlockBytes || p + 1 == shape_.height) {
+      out.write(block.data(), static_cast<std::streamsize>(block.size()));
+      block.clear();
+    }
   }
   const std::string tail = TiffPageTail(shape_, *layout_, palette_, software_, dateTime_);
   out.write(tail.data(), static_cast<std::streamsize>(tail.size()));

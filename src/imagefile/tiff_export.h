@@ -58,7 +58,23 @@ struct TiffRequest {
 class TiffSampleScale {
  public:
   TiffSampleScale(TiffType type, float minimum, float maximum);
-  std::uint32_t Sample(float value) const;
+  // A value at or below the minimum (or not a number) gives the lowest
+  // sample, one at or above the maximum the highest, the others
+  // low + (value - minimum) x span / (maximum - minimum), rounded down.
+  // Inline and without branches: a page calls it once per sample.
+  std::uint32_t Sample(float value) const {
+    const bool above = value > minimum_;
+    const bool top = value >= maximum_;
+    // Only a value strictly inside the range is scaled; the others are
+    // replaced first, so that the conversion always sees a sample in range.
+    const float inside = above & !top ? value : minimum_;
+    const float scaled = (inside - minimum_) * factor_;
+    const float bounded = scaled < spanValue_ ? scaled : spanValue_;
+    const std::uint32_t sample =
+        low_ + static_cast<std::uint32_t>(static_cast<std::int32_t>(bounded));
+    const std::uint32_t capped = top ? low_ + span_ : sample;
+    return above ? capped : low_;
+  }
 
  private:
   float minimum_;
@@ -66,6 +82,7 @@ class TiffSampleScale {
   float factor_;
   std::uint32_t low_;
   std::uint32_t span_;
+  float spanValue_;
 };
 
 class TExportTIFF {
@@ -100,7 +117,10 @@ class TExportTIFF {
   // The values of page row p (0 at the top), one per sample; 0 where the
   // data set holds none.
   std::vector<float> PageRow(std::uint32_t p) const;
-  std::string EncodeRow(const std::vector<float>& values) const;
+  // Appends the samples of `values` to `bytes`; `samples` is room to form
+  // them in, kept from row to row.
+  void AppendRow(const std::vector<float>& values, std::vector<std::uint16_t>& samples,
+                 std::string& bytes) const;
 
   const TGundleImage& image_;
   Palette palette_;

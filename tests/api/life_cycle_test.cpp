@@ -254,5 +254,34 @@ TEST_F(LifeCycle, ACardThatTakesNoCommandTimesOut) {
   EXPECT_GE(CardState().reset_pulses, 1u);
 }
 
+// The head section's reset compensation reaches the timing model when the
+// camera is opened: an intensified head's cycles are its frame time lengthened,
+// in whole wait units, until they pass the frame time by the compensation. So
+// 200 ms in place of 5 ms lengthens each cycle by 195 ms, give or take a unit.
+TEST_F(LifeCycle, TheHeadsResetCompensationLengthensAnIntensifiedHeadsCycles) {
+  Attach("pci-gated");
+  ASSERT_EQ(tarvo_sim_write_config("pci-gated", ConfigDir().c_str(), nullptr), 1);
+  SetConfigKey("Gated1024", "Pryzm", "1");
+  SelectCameraZero();
+  struct Cycles {
+    float exposure = 0.0f, accumulate = 0.0f, kinetic = 0.0f;
+  };
+  auto cyclesWith = [&](const char* milliseconds) {
+    SetConfigKey("Gated1024", "IOCResetCompensationTimeMS", milliseconds);
+    Cycles c;
+    EXPECT_EQ(Initialize(ConfigDir().c_str()), ST_SUCCESS);
+    EXPECT_EQ(GetAcquisitionTimings(&c.exposure, &c.accumulate, &c.kinetic), ST_SUCCESS);
+    EXPECT_EQ(ShutDown(), ST_SUCCESS);
+    return c;
+  };
+  const Cycles brief = cyclesWith("5");
+  const Cycles longer = cyclesWith("200");
+  // The wait unit is about one row's read-out: 1040 pixels at 16 us, 17 ms.
+  constexpr float kWaitUnit = 0.02f;
+  EXPECT_EQ(longer.exposure, brief.exposure);
+  EXPECT_NEAR(longer.accumulate - brief.accumulate, 0.195f, kWaitUnit);
+  EXPECT_NEAR(longer.kinetic - brief.kinetic, 0.195f, kWaitUnit);
+}
+
 }  // namespace
 }  // namespace tarvo::test

@@ -267,6 +267,25 @@ TEST_F(SequencerHead, TheEMGainIsWrittenToTheHeadAndAFailedWriteIsAnswered) {
   ASSERT_EQ(tarvo_sim_set_head_no_acknowledge(0, 0), 1);
 }
 
+// The exposed rows of fast kinetics are read from `offset` rows above the
+// bottom of the sensor and must stay on it: 10 rows fit from offset 0 to 502
+// (rows 503 to 512). A refused offset is not stored.
+TEST_F(SequencerHead, AFastKineticsOffsetThatTakesTheRowsOffTheSensorIsRefused) {
+  UseImage(kWindow);
+  ASSERT_EQ(SetAcquisitionMode(4), ST_SUCCESS);
+  struct Case {
+    std::int32_t offset;
+    TarvoStatus expected;
+  };
+  for (const Case c :
+       {Case{-1, ST_ARG7_INVALID}, Case{-50, ST_ARG7_INVALID}, Case{503, ST_ARG7_INVALID},
+        Case{kEmHeight, ST_ARG7_INVALID}, Case{0, ST_SUCCESS}, Case{502, ST_SUCCESS}}) {
+    EXPECT_EQ(SetFastKineticsEx(10, 2, 0.01f, 4, 1, 1, c.offset), c.expected) << c.offset;
+  }
+  EXPECT_EQ(TheLibrary().Slot(0).settings->FKOffset, 502);
+  EXPECT_EQ(PrepareAcquisition(), ST_SUCCESS);
+}
+
 // ---- Set-ups the head's program can't run ------------------------------------------
 
 TEST_F(SequencerHead, FrameTransferWaitingForMoreFramesThanTheProgramMakesIsRefused) {

@@ -37,7 +37,6 @@ TEST_F(SpeedExports, InvalidIndicesAndPointersAnswerTheirPosition) {
       {"hs index 4", [&] { return GetHSSpeed(0, 0, 4, &f); }, ST_ARG3_INVALID},
       {"hs out", [] { return GetHSSpeed(0, 0, 0, nullptr); }, ST_ARG4_INVALID},
       {"hs count out", [] { return GetNumberHSSpeeds(0, 0, nullptr); }, ST_ARG3_INVALID},
-      {"hs amplifier 1", [] { return SetHSSpeed(1, 0); }, ST_ARG1_INVALID},
       {"hs speed 4", [] { return SetHSSpeed(0, 4); }, ST_ARG2_INVALID},
       {"vs 2", [] { return SetVSSpeed(2); }, ST_ARG1_INVALID},
       {"vs out", [] { return GetVSSpeed(0, nullptr); }, ST_ARG2_INVALID},
@@ -103,6 +102,11 @@ TEST_F(SpeedExports, HorizontalSpeedsOfAHeadWithoutTheSequencer) {
   ASSERT_EQ(SetHSSpeed(0, 3), ST_SUCCESS);
   EXPECT_EQ(Settings().HSSpeedIndex, 3);
   EXPECT_FLOAT_EQ(Settings().HSTime, 32e-6f);
+  // The head has one output, but only the index counts here.
+  ASSERT_EQ(SetHSSpeed(1, 1), ST_SUCCESS);
+  EXPECT_EQ(Settings().HSSpeedIndex, 1);
+  EXPECT_FLOAT_EQ(Settings().HSTime, 2e-6f);
+  EXPECT_EQ(Settings().OutputAmplifier, 0);
 }
 
 TEST_F(SpeedExports, VerticalSpeedsAndTheRecommendedOne) {
@@ -173,6 +177,10 @@ TEST_F(SpeedExports, SequencerHeadSpeedsFollowTheChannelAndAmplifier) {
   EXPECT_EQ(s.HSSpeedIndex, 4);
   EXPECT_EQ(s.OutputAmplifier, 0);
   ASSERT_EQ(SetHSSpeed(1, 0), ST_SUCCESS);
+  EXPECT_EQ(s.OutputAmplifier, 1);
+  EXPECT_EQ(s.HSSpeedIndex, 3);
+  // An amplifier beyond the head's two outputs changes nothing.
+  EXPECT_EQ(SetHSSpeed(2, 1), ST_ARG1_INVALID);
   EXPECT_EQ(s.OutputAmplifier, 1);
   EXPECT_EQ(s.HSSpeedIndex, 3);
 

@@ -35,6 +35,9 @@ void ExpectRampImage(const std::vector<std::int32_t>& got, const RampArea& area,
 
 void UsbSimulatedCameras::Attach(const std::vector<std::string>& usbProfiles,
                                  const std::vector<std::string>& pciProfiles) {
+  // The clock of an earlier Attach goes first: its destructor puts the system
+  // clock back.
+  clock_.reset();
   clock_ = std::make_unique<ScopedFakeClock>();
   root_ = std::filesystem::temp_directory_path() /
           ("tarvo-usb-api-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +

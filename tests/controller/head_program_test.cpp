@@ -208,9 +208,10 @@ class UsbHeadDevice final : public StubDevice {
     calls_.push_back("firmware " + file);
   }
   void ResetHead() override { calls_.push_back("reset"); }
-  void WriteHeadData(std::span<const std::uint8_t> data, const std::string&) override {
+  bool WriteHeadData(std::span<const std::uint8_t> data, const std::string&) override {
     calls_.push_back("data");
     data_.assign(data.begin(), data.end());
+    return true;
   }
   TarvoStatus I2CWriteByte(std::int32_t device, std::int32_t reg, std::uint8_t value) override {
     calls_.push_back(std::to_string(device) + ":" + std::to_string(reg) + "=" +

@@ -2,6 +2,8 @@
 // head type and option, worked out by hand.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "controller/head_fixture.h"
 #include "settings/acq_data.h"
 
@@ -207,6 +209,47 @@ TEST_F(HeadSettings, TheShutterRegisterAndTheCompilersTimesFollowTypeAndMode) {
   micro_->ApplyHeadSettings(s_);
   EXPECT_EQ(Writes().at(0), Reg(0x36, 2));
   EXPECT_FLOAT_EQ(store_.Settings.ShutterOpenTime, 0.0f);
+}
+
+// With the head-model text in use, the output amplifier register follows the
+// model (KT410 and KT411 read through output 0, others through 1) unless the
+// sensor has two outputs; a KT230 also gets its high-capacity gain.
+TEST_F(HeadSettings, TheHeadModelTextChoosesTheAmplifierAndTheHighCapacityGain) {
+  struct Case {
+    const char* text;
+    std::uint8_t textFlag;
+    std::int32_t outputs;
+    std::int32_t highCapacity;
+    std::uint8_t amplifier;                  // register 0x2E
+    std::vector<BusWrite> highCapacityGain;  // to device 0x2E
+  };
+  const std::vector<Case> cases = {
+      {"DU_KT410_B", 1, 1, 0, 0, {}},
+      {"KT411", 1, 1, 0, 0, {}},
+      {"KT41", 1, 1, 0, 1, {}},
+      {"iXon_KT230", 1, 1, 0, 1, {Burst(0x2E, {0x03, 0x11})}},
+      {"iXon_KT230", 1, 1, 1, 1, {Burst(0x2E, {0x03, 0x22})}},
+      // Two outputs: the amplifier as selected (0).
+      {"iXon_KT230", 1, 2, 0, 0, {Burst(0x2E, {0x03, 0x11})}},
+      // The text not in use: neither rule applies.
+      {"iXon_KT230", 0, 1, 1, 0, {}},
+  };
+  s_.GalethHCGLow = 0x11;
+  s_.GalethHCGHigh = 0x22;
+  for (const Case& c : cases) {
+    s_.HeadText = c.text;
+    s_.HeadTextFlag = c.textFlag;
+    s_.NoSensorOutputs = c.outputs;
+    s_.HighCapacity = c.highCapacity;
+    log_.commands.clear();
+    micro_->ApplyHeadSettings(s_);
+    std::vector<BusWrite> amplifier;
+    for (const BusWrite& w : WritesTo(0x70)) {
+      if (!w.burst && w.bytes[0] == 0x2E) amplifier.push_back(w);
+    }
+    EXPECT_EQ(amplifier, (std::vector<BusWrite>{Reg(0x2E, c.amplifier)})) << c.text;
+    EXPECT_EQ(WritesTo(0x2E), c.highCapacityGain) << c.text;
+  }
 }
 
 TEST_F(HeadSettings, AHeadWithoutTheSequencerIsNotTouched) {

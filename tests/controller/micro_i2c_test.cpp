@@ -1,6 +1,9 @@
 // I2C on the camera's own bus through the controller object.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "controller/micro_fixture.h"
 
 namespace tarvo::test {
@@ -76,6 +79,30 @@ TEST_F(MicroI2C, ReadStringStopsAtTheZeroByteAndReportsAFailure) {
 
   card_->answer = [](const CardLog::Received&) { return CardReply{28, ST_I2C_NO_ACK, 0}; };
   EXPECT_EQ(micro_->I2CReadString(text, 10, 0x50, 0x20), 1);
+}
+
+// The controller's own potentiometer loader fills the controller's table and
+// sends each pot's default over the camera's bus: {internal address, value},
+// {internal address - 0x70}, {0x10}.
+TEST_F(MicroI2C, ThePotentiometerLoaderFillsItsTableAndSendsOverTheCamerasBus) {
+  OpenPciCamera();
+  const std::string pots =
+      "[Board]\nNoPots=1\nPot0_Name=Offset\nPot0_I2CAddress=2C\n"
+      "Pot0_I2CInternalAddress=3\nPot0_Default=7\n";
+  WriteFile("pots.ini", std::vector<std::uint8_t>(pots.begin(), pots.end()));
+  EXPECT_EQ(&micro_->PotsSetup().GetInfo(), &micro_->PotInfo);
+  micro_->PotsSetup().Load(PathOf("pots.ini"), true);
+
+  ASSERT_EQ(micro_->PotInfo.Sections.size(), 1u);
+  ASSERT_EQ(micro_->PotInfo.Sections[0].Pots.size(), 1u);
+  EXPECT_EQ(micro_->PotInfo.Sections[0].Pots[0].Name, "Offset");
+  const auto bursts = CommandsWithCode(29);
+  ASSERT_EQ(bursts.size(), 3u);
+  const std::vector<std::vector<std::uint32_t>> sent = {{3, 7}, {0x93}, {0x10}};
+  for (std::size_t i = 0; i < sent.size(); ++i) {
+    EXPECT_EQ(bursts[i].command[1], 0x2Cu) << i;
+    EXPECT_EQ(bursts[i].data, sent[i]) << i;
+  }
 }
 
 }  // namespace

@@ -214,5 +214,37 @@ TEST_F(MicroProcessing, FrameConvertedInPlaceHoldsTheBitsOfItsFloats) {
   EXPECT_EQ(micro_->dataSets.ReferenceMean, 4.0f);
 }
 
+TEST_F(MicroProcessing, CalibratedTypesCycleTheCalibrationAndRefuseANegativeScale) {
+  const ReadoutArea three{1, 1, 3, 1, 1, 1};
+  Acquire(three, {{10, 20, 30}});
+  micro_->acquisition.DataType = 11;
+  micro_->SetBackgroundDataSet(DataSet(three, 1, Floats{1, 2, 3}));
+  micro_->SetReferenceDataSet(DataSet(three, 1, Floats{3, 6, 9}));
+  // Only two calibration values are used: 2, 4, then 2 again.
+  micro_->SetCalibrationDataSet(DataSet(three, 1, Floats{2, 4, 100}), 2);
+  struct Case {
+    float scale;
+    Floats expected;  // (v - background) x c / (r x scale)
+  };
+  for (const Case& c : {Case{2.0f, {3, 6, 3}}, Case{-3.0f, {6, 12, 6}}}) {
+    micro_->SetCalibrationScale(c.scale);
+    Words buffer = {10, 20, 30};
+    micro_->ConvertFrameInPlace(buffer);
+    Floats values;
+    for (std::uint32_t word : buffer) values.push_back(std::bit_cast<float>(word));
+    EXPECT_EQ(values, c.expected) << "scale " << c.scale;
+  }
+}
+
+TEST_F(MicroProcessing, CompletionPostedCountsUntilTheLastImageTakesItOff) {
+  Acquire(kSmall, {Words(6, 1)});
+  records_.AcquisitionComplete = 1;
+  EXPECT_TRUE(micro_->IsAcquisitionComplete());
+  EXPECT_TRUE(micro_->CheckAcquisitionComplete());
+  micro_->ProcessNewImages(1, 1);
+  EXPECT_FALSE(micro_->IsAcquisitionComplete());
+  EXPECT_FALSE(micro_->CheckAcquisitionComplete());
+}
+
 }  // namespace
 }  // namespace tarvo::test

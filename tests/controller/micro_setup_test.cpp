@@ -182,5 +182,12 @@ TEST(DmaSizeRegistry, KeyFollowsTheSystemAndTheValueIsLittleEndian) {
   EXPECT_EQ(LittleEndianNumber(longer), 4294967297.0);
 }
 
+TEST(MicroStatusMessage, OnlySuccessHasATextOfItsOwn) {
+  EXPECT_EQ(Micro::StatusMessage(ST_SUCCESS), "");
+  for (TarvoStatus status : {0u, 20001u, ST_NO_NEW_DATA, 99999u}) {
+    EXPECT_EQ(Micro::StatusMessage(status), "Unknown error") << status;
+  }
+}
+
 }  // namespace
 }  // namespace tarvo::test

@@ -66,7 +66,7 @@ class StubDevice : public Device {
   TarvoStatus EnableInterrupts() override { return ST_SUCCESS; }
   void LoadFirmware(const std::string&, const std::string&) override {}
   std::int32_t IsFirmwareRunning(std::int32_t) override { return 0; }
-  void WriteHeadData(std::span<const std::uint8_t>, const std::string&) override {}
+  bool WriteHeadData(std::span<const std::uint8_t>, const std::string&) override { return true; }
   void ReadHeadData(std::uint32_t, std::vector<std::uint8_t>&) override {}
   void ProgramFPGA(const std::string&, ProgressSink*) override {}
   void ResetHead() override {}

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <numeric>
 #include <vector>
 
@@ -106,6 +107,28 @@ TEST(ImageDataSetTest, ExtremesSearchTheRegionOnTheBinningGrid) {
   EXPECT_FLOAT_EQ(image.GetMinimum({10, 20, 12, 18}, 1).Value, 0.0f);
   EXPECT_FLOAT_EQ(image.GetMinimum({1, 4, 4, 1}, 2).Value, 0.0f);
   EXPECT_FLOAT_EQ(image.GetMaximum({1, 4, 4, 1}, 2).Value, 1.0f);
+}
+
+// Rows as wide as a camera's pass over non-finite values and the largest
+// floats, and keep the first of equal values, rows from the bottom.
+TEST(ImageDataSetTest, ExtremesSkipNonFiniteValuesAndKeepTheFirstOfEqualOnes) {
+  const float inf = std::numeric_limits<float>::infinity();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float big = std::numeric_limits<float>::max();
+  const std::vector<SubImage> area = {{1, 2, 12, 1, 1, 1}};
+  TTarvoImage image({1, 2, 12, 1}, area, 1, false, true);
+  const std::vector<float> frame = {3, inf, 5, nan, 9, -inf, 9, big, 2, 9, 1, -big,  // y = 1
+                                    9, 0,   4, 4,   4, 4,    4, 4,   4, 0, 4, 4};    // y = 2
+  ASSERT_TRUE(image.SetFrame(frame, 1));
+  const Extreme largest = image.GetMaximum({1, 2, 12, 1}, 1);
+  EXPECT_FLOAT_EQ(largest.Value, 9.0f);
+  EXPECT_EQ(largest.Point, (DetectorPoint{5, 1}));
+  const Extreme smallest = image.GetMinimum({1, 2, 12, 1}, 1);
+  EXPECT_FLOAT_EQ(smallest.Value, 0.0f);
+  EXPECT_EQ(smallest.Point, (DetectorPoint{2, 2}));
+  const Extreme rowOne = image.GetMinimum({1, 1, 12, 1}, 1);
+  EXPECT_FLOAT_EQ(rowOne.Value, 1.0f);
+  EXPECT_EQ(rowOne.Point, (DetectorPoint{11, 1}));
 }
 
 TEST(ImageDataSetTest, BinnedRowsExpandToDetectorColumns) {

@@ -1,21 +1,35 @@
-// Events of the POSIX stand-in. All events share one lock and one condition
-// variable: a process has a few dozen of them, and one lock makes WaitForAny
-// as plain as a single wait.
+// Events of the POSIX stand-in. All events share one lock: a process has a
+// few dozen of them, and one lock makes WaitForAny as plain as a single wait.
+// Each waiting thread sleeps on a condition variable of its own, listed with
+// the events it waits for, so that a Set wakes only the threads that wait
+// for that event.
 #include "platform/event.h"
 
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <span>
+#include <vector>
 
 #include "platform/posix/driver_host.h"
 #include "platform/posix/token_table.h"
 
 namespace tarvo::platform {
+
+namespace {
+
+// A thread in a wait, woken by a Set of any event it waits for.
+struct Sleeper {
+  std::condition_variable woken;
+};
+
+}  // namespace
 
 // `enum` names the type: inside Event, plain Reset is the member function.
 struct Event::State {
@@ -23,6 +37,7 @@ struct Event::State {
   bool set;            // guarded by EventLock()
   std::uint32_t word;  // constant after construction
   int clientFd = -1;   // the client's descriptor (our copy), -1 none; guarded by EventLock()
+  std::vector<Sleeper*> sleepers{};  // the threads waiting for it; guarded by EventLock()
 };
 
 namespace {
@@ -33,11 +48,6 @@ namespace {
 std::mutex& EventLock() {
   static auto* const lock = new std::mutex;
   return *lock;
-}
-
-std::condition_variable& EventChanged() {
-  static auto* const changed = new std::condition_variable;
-  return *changed;
 }
 
 // Lock order: the token table's lock, then EventLock().
@@ -55,13 +65,13 @@ void SignalClientDescriptor(int fd) {
   [[maybe_unused]] ssize_t written = write(fd, &one, sizeof one);
 }
 
+// A sleeper is told under the lock: once the lock is released it may have
+// left its wait and be gone.
 void SetLocked(Event::State& state) {
-  {
-    std::lock_guard lock(EventLock());
-    state.set = true;
-    if (state.clientFd >= 0) SignalClientDescriptor(state.clientFd);
-  }
-  EventChanged().notify_all();
+  std::lock_guard lock(EventLock());
+  state.set = true;
+  if (state.clientFd >= 0) SignalClientDescriptor(state.clientFd);
+  for (Sleeper* sleeper : state.sleepers) sleeper->woken.notify_one();
 }
 
 // True when `state` is set; an auto-reset event is reset by being seen.
@@ -72,16 +82,23 @@ bool TakeLocked(Event::State& state) {
   return true;
 }
 
-// Waits on EventLock() until `ready` answers true or the time-out passes;
-// answers the last answer of `ready`.
+// Waits on EventLock() until `ready` answers true or the time-out passes,
+// listed with `states` meanwhile; answers the last answer of `ready`.
 template <class Ready>
-bool WaitUntil(std::unique_lock<std::mutex>& lock, std::uint32_t timeoutMs, Ready ready) {
+bool WaitUntil(std::unique_lock<std::mutex>& lock, std::span<Event::State* const> states,
+               std::uint32_t timeoutMs, Ready ready) {
+  if (ready()) return true;
+  Sleeper sleeper;
+  for (Event::State* state : states) state->sleepers.push_back(&sleeper);
+  bool result = true;
   if (timeoutMs == kInfinite) {
-    EventChanged().wait(lock, ready);
-    return true;
+    sleeper.woken.wait(lock, ready);
+  } else {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    result = sleeper.woken.wait_until(lock, deadline, ready);
   }
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  return EventChanged().wait_until(lock, deadline, ready);
+  for (Event::State* state : states) std::erase(state->sleepers, &sleeper);
+  return result;
 }
 
 }  // namespace
@@ -110,7 +127,8 @@ bool Event::IsSet() const {
 
 bool Event::Wait(std::uint32_t timeoutMs) {
   std::unique_lock lock(EventLock());
-  return WaitUntil(lock, timeoutMs, [this] { return TakeLocked(*state_); });
+  Event::State* const states[] = {state_.get()};
+  return WaitUntil(lock, states, timeoutMs, [this] { return TakeLocked(*state_); });
 }
 
 std::uint32_t Event::DriverWord() const { return state_->word; }
@@ -139,14 +157,17 @@ void* Event::NativeHandle() const { return state_.get(); }
 
 int WaitForAny(std::span<Event* const> events, std::uint32_t timeoutMs) {
   if (events.empty() || events.size() > kMaxWaitEvents) return -1;
-  for (const Event* event : events) {
-    if (event == nullptr) return -1;
+  std::array<Event::State*, kMaxWaitEvents> states{};
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    if (events[i] == nullptr) return -1;
+    states[i] = static_cast<Event::State*>(events[i]->NativeHandle());
   }
+  const std::span<Event::State* const> waited(states.data(), events.size());
 
   int winner = -1;
   auto anySet = [&] {
-    for (std::size_t i = 0; i < events.size(); ++i) {
-      if (TakeLocked(*static_cast<Event::State*>(events[i]->NativeHandle()))) {
+    for (std::size_t i = 0; i < waited.size(); ++i) {
+      if (TakeLocked(*waited[i])) {
         winner = static_cast<int>(i);
         return true;
       }
@@ -154,7 +175,7 @@ int WaitForAny(std::span<Event* const> events, std::uint32_t timeoutMs) {
     return false;
   };
   std::unique_lock lock(EventLock());
-  WaitUntil(lock, timeoutMs, anySet);
+  WaitUntil(lock, waited, timeoutMs, anySet);
   return winner;
 }
 
