@@ -17,7 +17,7 @@ ensure_packages() {
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 }
 
-NATIVE_PACKAGES=(cmake ninja-build g++ python3 zlib1g-dev libfmt-dev libgtest-dev googletest clang-format python3-pil python3-fabio python3-tifffile locales pkgconf)
+NATIVE_PACKAGES=(cmake ninja-build g++ python3 zlib1g-dev libfmt-dev libgtest-dev googletest clang-format clang-tidy python3-pil python3-fabio python3-tifffile locales pkgconf)
 WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix libz-mingw-w64-dev wine64 googletest libfmt-dev)
 # Wine's 32-bit loader, and qemu-user to run it where the kernel refuses 32-bit programs.
 WIN32_CLIENT_PACKAGES=(wine32:i386 libwine:i386 qemu-user)

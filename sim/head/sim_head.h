@@ -198,6 +198,7 @@ class SimHead {
   std::span<const std::uint8_t> Eeprom() const { return eeprom_; }
   HeadEepromForm eeprom_form() const { return form_; }
   const SequencerMemory& memory() const { return memory_; }
+  const SensorGeometry& sensor_geometry() const { return sensor_.Geometry(); }
   const std::string& FaultText() const;
   // Sequencer memory loads: by the block download, and by word or instruction commits.
   std::uint32_t BlockDownloads() const { return block_downloads_; }

@@ -164,7 +164,7 @@ TarvoStatus TARVO_CALL SetDDGVariableGateStep(int32_t mode, double p1, double p2
     AcqData& s = Settings(camera);
     s.DDGVariableGateStep = mode;
     if (mode > 0) {
-      const auto pair = static_cast<std::size_t>(2 * (mode - 1));
+      const std::size_t pair = 2 * static_cast<std::size_t>(mode - 1);
       s.DDGVariableGateCoefficients[pair] = static_cast<float>(p1);
       s.DDGVariableGateCoefficients[pair + 1] = static_cast<float>(p2);
     }

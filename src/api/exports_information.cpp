@@ -45,6 +45,9 @@ void WriteCameraInfo(const AcqData& s, std::uint8_t* record) {
   std::memset(record, 0, kCameraInfoBytes);
   std::memcpy(record + kModelBytesOffset, s.DIModelBytes.data(), s.DIModelBytes.size());
   const std::string company = CutText(s.Company, AcqData::kCompanyCapacity);
+  // A fixed-width field of the zeroed record: a shorter name ends in zeros, a
+  // full-width one runs up to the serial number.
+  // NOLINTNEXTLINE(bugprone-not-null-terminated-result)
   std::memcpy(record + kCompanyOffset, company.data(), company.size());
   const auto serial = static_cast<std::uint32_t>(s.SerialNumber);
   for (std::size_t i = 0; i < 4; ++i) {

@@ -13,6 +13,7 @@ TarvoStatus TARVO_CALL SaveAsBmp(const char* path, const char* palette, int32_t 
                                  int32_t upper) {
   SaveOptions options;
   options.endFinishedAcquisition = true;
+  options.writesIntegers = true;
   return SaveAcquisition(options, NoDataSetCheck, [&](const SavedAcquisition& saved) {
     return WriteBitmapFiles(path, BitmapFrames::Of(saved.dataSet, saved.acquired),
                             BitmapLimits{lower, upper}, PaletteOrGrey(palette));
@@ -20,7 +21,9 @@ TarvoStatus TARVO_CALL SaveAsBmp(const char* path, const char* palette, int32_t 
 }
 
 TarvoStatus TARVO_CALL SaveToClipBoard(const char* palette) {
-  return SaveAcquisition(SaveOptions{}, NoDataSetCheck, [&](const SavedAcquisition& saved) {
+  SaveOptions options;
+  options.writesIntegers = true;
+  return SaveAcquisition(options, NoDataSetCheck, [&](const SavedAcquisition& saved) {
     return CopyBitmapToClipboard(BitmapFrames::Of(saved.dataSet, saved.acquired),
                                  PaletteOrGrey(palette),
                                  saved.camera.library.ClipboardBitmapPath());

@@ -16,14 +16,6 @@ using namespace tarvo;
 
 namespace {
 
-// A head with the I2C sequencer takes its times from its compiled program.
-TimingResults TimesOf(Camera& camera) {
-  BuildReadoutAreas(camera);
-  SequencerProgramTiming program(PatternsOf(camera));
-  AcqTimings timings(*camera.slot.settings, &program);
-  return timings.ComputeTimes();
-}
-
 // The ring modes take single frames, as many as the ring holds.
 void FixRingCounts(Camera& camera) {
   AcqData& s = *camera.slot.settings;
@@ -39,16 +31,25 @@ void FixRingCounts(Camera& camera) {
   MarkSettingsChanged(camera);
 }
 
+// Whether the settings changed since the controller was last given them.
+bool NeedsPreparing(Camera& camera) {
+  return camera.slot.settingsChanged.load() || !camera.slot.micro->IsPrepared();
+}
+
 // Brings the controller's view of the settings up to date, as a start would.
 void PrepareForTiming(Camera& camera) {
-  const bool changed = camera.slot.settingsChanged.load();
-  if (!changed && camera.slot.micro->IsPrepared()) return;
+  if (!NeedsPreparing(camera)) return;
   if (camera.slot.settings->Vexa != 0) {
     RunPatternTiming(camera);
   } else {
     // Its status is not this export's: the times come from the model.
     PrepareAcquisition();
   }
+}
+
+// Settings that a sequencer head's clock patterns can't run have no times.
+bool HasProgramFor(Camera& camera) {
+  return camera.slot.settings->Vexa == 0 || PatternsOf(camera).LastBuild == ProgramBuild::kBuilt;
 }
 
 }  // namespace
@@ -69,10 +70,7 @@ TarvoStatus TARVO_CALL GetAcquisitionTimings(float* exposure, float* accumulate,
     SequencerProgramTiming program(PatternsOf(camera));
     AcqTimings timings(*camera.slot.settings, &program);
     PrepareForTiming(camera);
-    // Settings that a sequencer head's clock patterns can't run have no times.
-    if (camera.slot.settings->Vexa != 0 && PatternsOf(camera).LastBuild != ProgramBuild::kBuilt) {
-      return ST_INVALID_MODE;
-    }
+    if (!HasProgramFor(camera)) return ST_INVALID_MODE;
     const TimingResults times = timings.ComputeTimes();
     *exposure = times[kExposureResult];
     *accumulate = times[kAccumulateCycleResult];
@@ -85,7 +83,14 @@ TarvoStatus TARVO_CALL GetFKExposureTime(float* time) {
   return WithCamera(Needs::kIdle, Lock::kApi, [&](Camera& camera) {
     if (time == nullptr) return ST_ARG1_INVALID;
     if (camera.slot.settings->AcqMode != acq_mode::kFastKinetics) return ST_INVALID_MODE;
-    *time = TimesOf(camera)[kFastKineticsExposureResult];
+    BuildReadoutAreas(camera);
+    SequencerProgramTiming program(PatternsOf(camera));
+    AcqTimings timings(*camera.slot.settings, &program);
+    // Only a sequencer head's fast-kinetics exposure depends on a program;
+    // other heads' follow from the settings alone, so they are not prepared.
+    if (camera.slot.settings->Vexa != 0 && NeedsPreparing(camera)) RunPatternTiming(camera);
+    if (!HasProgramFor(camera)) return ST_INVALID_MODE;
+    *time = timings.ComputeTimes()[kFastKineticsExposureResult];
     return ST_SUCCESS;
   });
 }

@@ -125,16 +125,17 @@ DataSetLayout ImageDataSetLayout(const AcqData& settings, std::int32_t acquisiti
 }
 
 std::unique_ptr<TGundleImage> CreateImageDataSet(AcqData& settings, std::int32_t acquisitionType,
-                                                 std::int32_t kineticSeriesLength) {
+                                                 std::int32_t kineticSeriesLength, bool allocate) {
   settings.AcquisitionType = static_cast<std::uint16_t>(acquisitionType);
   const DataSetLayout layout = ImageDataSetLayout(settings, acquisitionType, kineticSeriesLength);
   return std::make_unique<TGundleImage>(layout.format, layout.subImages, layout.frames,
-                                        /*spooled=*/false, /*allocate=*/true);
+                                        /*spooled=*/false, allocate);
 }
 
-std::unique_ptr<TGundleImage> CreateImageDataSet(Camera& camera, std::int32_t acquisitionType) {
-  return CreateImageDataSet(*camera.slot.settings, acquisitionType,
-                            camera.slot.kineticSeriesLength);
+std::unique_ptr<TGundleImage> CreateImageDataSet(Camera& camera, std::int32_t acquisitionType,
+                                                 bool allocate) {
+  return CreateImageDataSet(*camera.slot.settings, acquisitionType, camera.slot.kineticSeriesLength,
+                            allocate);
 }
 
 void FillInstrumentHeader(const AcqData& settings, const InstrumentReadings& readings,

@@ -41,12 +41,15 @@ struct DataSetLayout {
 DataSetLayout ImageDataSetLayout(const AcqData& settings, std::int32_t acquisitionType,
                                  std::int32_t kineticSeriesLength);
 
-// A new data set of that layout, with zeroed pixels; the settings keep the
-// type as their AcquisitionType. Throws DataSetAllocationError when the pixels
-// cannot be allocated.
+// A new data set of that layout, with zeroed pixels (without `allocate`, with
+// no pixel store at all); the settings keep the type as their
+// AcquisitionType. Throws DataSetAllocationError when the pixels cannot be
+// allocated.
 std::unique_ptr<TGundleImage> CreateImageDataSet(AcqData& settings, std::int32_t acquisitionType,
-                                                 std::int32_t kineticSeriesLength);
-std::unique_ptr<TGundleImage> CreateImageDataSet(Camera& camera, std::int32_t acquisitionType);
+                                                 std::int32_t kineticSeriesLength,
+                                                 bool allocate = true);
+std::unique_ptr<TGundleImage> CreateImageDataSet(Camera& camera, std::int32_t acquisitionType,
+                                                 bool allocate = true);
 
 // What the header takes from outside the settings.
 struct InstrumentReadings {

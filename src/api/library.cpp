@@ -8,10 +8,16 @@
 #include "api/temperature_monitor.h"
 #include "device/pci_camera_manager.h"
 #include "device/usb_camera_manager.h"
+#include "platform/dynamic_library.h"
 
 namespace tarvo {
 
-Library::Library() { InitCameraCounts(); }
+Library::Library() {
+  // The cameras' threads run the module's code until the unload work joins them;
+  // see KeepOwnModuleLoaded for where that work can run.
+  platform::DynamicLibrary::KeepOwnModuleLoaded();
+  InitCameraCounts();
+}
 
 Library::~Library() {
   // A client that unloads the library without ShutDown still gets every camera

@@ -1,8 +1,10 @@
 // The one owner of the library's state: the camera counts, the current camera,
 // the camera handles, the eight camera slots and their device records, and the
 // few values that really are process-wide. It is built when the library is
-// loaded and destroyed when it is unloaded; only src/api knows which camera is
-// current, everything below is handed the objects it works on.
+// loaded and destroyed when it is unloaded (on Windows the library keeps
+// itself loaded, so that is at the process's exit: its threads must never
+// outlive its code); only src/api knows which camera is current, everything
+// below is handed the objects it works on.
 //
 // Threads: the counts, handles and current camera are written without a lock,
 // as the interface gives no guarantee for concurrent camera selection; they are

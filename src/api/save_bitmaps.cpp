@@ -1,7 +1,6 @@
 #include "api/save_bitmaps.h"
 
-#include <optional>
-#include <vector>
+#include <span>
 
 #include "api/save_common.h"
 #include "platform/clipboard.h"
@@ -16,12 +15,14 @@ Palette PaletteOrGrey(const char* path) {
 TarvoStatus WriteFrameBitmap(const char* path, const BitmapFrames& frames, std::int32_t k,
                              const BitmapScale& scale, const Palette& palette) {
   if (path == nullptr) return ST_ARG1_INVALID;
-  const std::optional<std::vector<std::uint8_t>> bytes =
-      EncodeFrameBitmap(frames, k, scale, palette);
-  if (!bytes) return ST_ERROR;
+  if (!HasFrameBitmap(frames, k)) return ST_ERROR;
+  // The rows go to the file as they are made, so that the save holds no
+  // whole bitmap beside the acquisition.
   return WriteFile(path, [&](std::ostream& out) {
-    out.write(reinterpret_cast<const char*>(bytes->data()),
-              static_cast<std::streamsize>(bytes->size()));
+    StreamFrameBitmap(frames, k, scale, palette, [&](std::span<const std::uint8_t> piece) {
+      out.write(reinterpret_cast<const char*>(piece.data()),
+                static_cast<std::streamsize>(piece.size()));
+    });
   });
 }
 

@@ -73,19 +73,38 @@ TarvoStatus CheckSaveState(const SaveOptions& options, Camera& camera) {
   return CheckGuard(Needs::kController, camera.slot.State());
 }
 
+// Fills the data set's store with the acquisition: read into the store itself
+// when each frame is read out whole, otherwise through the integers kept of
+// whole bins.
+TarvoStatus FillDataSet(TGundleImage& dataSet) {
+  if (AcquiredPerFrame(SubImageRuns(dataSet)) != dataSet.GetPixelsPerFrame()) {
+    std::vector<std::int32_t> values;
+    if (TarvoStatus status = ReadAcquiredValues(dataSet, values); status != ST_SUCCESS)
+      return status;
+    return dataSet.FillFromAcquired(values) ? ST_SUCCESS : ST_ERROR;
+  }
+  if (dataSet.GetTotalLength() == 0) return ST_NOT_INITIALIZED;  // nothing was acquired to save
+  TarvoStatus status = ST_ERROR;
+  dataSet.FillInPlace([&](std::span<std::int32_t> integers) {
+    status = GetAcquiredData(integers.data(), static_cast<std::uint32_t>(integers.size()));
+    return status == ST_SUCCESS;
+  });
+  return status;
+}
+
 TarvoStatus SaveUnderLock(const SaveOptions& options, const DataSetCheck& check,
                           const SaveWriter& write, Camera& camera) {
   if (camera.slot.State() == CameraState::kAcquiring) return ST_ACQUIRING;
   if (!HasPreparedAcquisition(camera)) return ST_NOT_INITIALIZED;
-  std::unique_ptr<TGundleImage> dataSet =
-      CreateImageDataSet(camera, camera.slot.settings->AcquisitionType);
+  std::unique_ptr<TGundleImage> dataSet = CreateImageDataSet(
+      camera, camera.slot.settings->AcquisitionType, /*allocate=*/!options.writesIntegers);
   if (TarvoStatus status = check(*dataSet); status != ST_SUCCESS) return status;
   if (options.newUserComment) camera.slot.userTextComment = std::string(*options.newUserComment);
   FillInstrumentHeader(camera, *dataSet);
   std::vector<std::int32_t> values;
-  if (TarvoStatus status = ReadAcquiredValues(*dataSet, values); status != ST_SUCCESS)
-    return status;
-  if (!dataSet->FillFromAcquired(values)) return ST_ERROR;
+  TarvoStatus status =
+      options.writesIntegers ? ReadAcquiredValues(*dataSet, values) : FillDataSet(*dataSet);
+  if (status != ST_SUCCESS) return status;
   return write(SavedAcquisition{camera, *dataSet, values});
 }
 

@@ -25,6 +25,12 @@
 // The data set and the integers are freed when the call returns, whatever
 // the answer. A failed allocation answers 20010 through the exports' door.
 //
+// A save holds one copy of the acquisition beside the camera's buffer: the
+// integers are read into the data set's own store and turned into floats
+// there. Only a binning that leaves partial bins needs the integers apart
+// (the data set keeps fewer values than are read), and a writer of integers
+// (`writesIntegers`) keeps them instead of a filled data set.
+//
 // Threads: runs on the thread of the export, holding the camera's API lock
 // from step 2 to the end, so no other export changes the settings or the
 // acquisition meanwhile.
@@ -52,10 +58,14 @@ struct SaveOptions {
   // (nothing for an empty one) after the data set is built and before its
   // header is filled. Without it the comment of the last such save is kept.
   std::optional<std::string_view> newUserComment;
+  // The writer reads the acquired integers, not the data set's pixels (the
+  // bitmaps): the data set gets no pixel store, and the integers are kept.
+  bool writesIntegers = false;
 };
 
-// What a writer is handed: the filled data set and the integers it was
-// filled from (its GetTotalLength() values, frame after frame).
+// What a writer is handed: the data set, and with `writesIntegers` the
+// integers it would be filled from (its GetTotalLength() values, frame after
+// frame; otherwise nothing) in place of its pixels.
 struct SavedAcquisition {
   Camera& camera;
   TGundleImage& dataSet;

@@ -36,7 +36,7 @@ std::unique_ptr<Device> MakeLibraryDevice(DeviceKind kind, CameraRecords& record
 
 }  // namespace
 
-Micro::Micro(MicroSetup setup) : records_(*setup.Records) {
+Micro::Micro(const MicroSetup& setup) : records_(*setup.Records) {
   identity.CameraIndex = setup.CameraIndex;
   identity.IniPath = setup.IniPath;
   identity.Option = setup.Option;

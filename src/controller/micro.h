@@ -154,8 +154,8 @@ class Micro final : public UsbDeviceOwner, public accessories::ZptController {
     std::uint32_t Fourth = 0;
   };
 
-  explicit Micro(MicroSetup setup);
-  ~Micro();
+  explicit Micro(const MicroSetup& setup);
+  ~Micro() override;
   Micro(const Micro&) = delete;
   Micro& operator=(const Micro&) = delete;
 
@@ -254,7 +254,7 @@ class Micro final : public UsbDeviceOwner, public accessories::ZptController {
   // another motor, else the status of the start.
   void ZPTWriteRegisters(std::int32_t device, std::int32_t value, std::int32_t firstReg) override;
   std::int32_t ZPTMotorBusy(std::int32_t motor) override;
-  TarvoStatus ZPTMove(const accessories::StepperMove& move,
+  TarvoStatus ZPTMove(const accessories::StepperMove& request,
                       accessories::StepperMoveResult& result) override;
   // Host commands 34 and 32, the host-command wait stretched to the move's
   // length for that exchange. ST_ARG1_INVALID for a device outside 1..127; a
@@ -897,7 +897,7 @@ class Micro final : public UsbDeviceOwner, public accessories::ZptController {
   // The per-image processing (micro_processing.cpp).
   std::int32_t ProcessedPixels() const;
   std::vector<std::uint32_t> AcquiredWords(std::int32_t frame) const;
-  void ConvertIntoDataSet(std::span<const std::uint32_t> words, std::int32_t frame, float scale);
+  void ConvertIntoDataSet(std::span<const std::uint32_t> words, std::int32_t target, float scale);
   void ApplyCorrections(std::span<float> values, float backgroundScale);
   void ProcessOneImage(std::int32_t frame, bool partial);
   void AccumulateOnHost(std::int32_t frame);

@@ -6,15 +6,13 @@
 #include <cmath>
 #include <string>
 
-#include <fmt/printf.h>
-
 #include "controller/head_registers.h"
 #include "controller/micro.h"
 #include "controller/shutter_word.h"
 #include "head/head_models.h"
 #include "patterns/pattern_store.h"
 #include "patterns/section_selection.h"
-#include "patterns/sequencer_program.h"
+#include "patterns/settings_program.h"
 #include "settings/acq_data.h"
 
 namespace tarvo {
@@ -23,7 +21,6 @@ namespace {
 using namespace head;
 
 constexpr std::int32_t kLastTriggerExternalOnly = 7;  // J, K, F heads: external start
-constexpr const char* kHighRateSuffix = "-HR";
 constexpr const char* kModel4240 = "4240";
 constexpr float kConverterSettleMs = 10.0f;
 constexpr float kSettingsSettleMs = 50.0f;
@@ -119,19 +116,7 @@ void WriteHeadVoltages(Micro& micro, const AcqData& s) {
 }  // namespace
 
 void Micro::CompileHeadProgram(AcqData& s) {
-  PatternStore& store = *head_.Store;
-  const SelectedSpeed sel = Selected(s);
-  if (s.KolmMode == 0) {
-    const std::string type = sel.Channel != nullptr ? sel.Channel->ADType : std::string{};
-    SetPatternHeadSuffix(store, fmt::sprintf("%s%g", type, sel.Speed));
-    SetPatternAmpSuffix(store, s.OutputAmplifier != 0 ? kHighRateSuffix : "");
-  } else {
-    SetPatternHeadSuffix(store, "");
-    SetPatternAmpSuffix(store, "");
-  }
-  SetVSPatternParam(store, s.NumberFastVSSpeeds + s.VSSpeedIndex);
-  BuildSequencerProgram(store, *head_.Context, s);
-  CompileLoopBlocks(store, *head_.Context);
+  CompileSettingsProgram(*head_.Store, *head_.Context, s);
 }
 
 void Micro::WriteVerticalClockAmplitude(const AcqData& s, bool jk, float speed) {

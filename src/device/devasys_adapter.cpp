@@ -20,6 +20,8 @@ using ReadWordFunction = std::int32_t TARVO_CALL(void* handle, std::int32_t* res
 using WriteIoFunction = std::int32_t TARVO_CALL(void* handle, std::uint32_t data,
                                                 std::uint32_t mask);
 
+// The system's own "no device" handle value.
+// NOLINTNEXTLINE(performance-no-int-to-ptr)
 void* const kInvalidHandle = reinterpret_cast<void*>(static_cast<std::intptr_t>(-1));
 
 bool IsInstance(int instance) { return instance >= 0 && instance < kDevaSysInstances; }

@@ -82,7 +82,7 @@ class TDevaSysUSBI2CIO {
                        std::int32_t expected) const;
 
   std::array<std::unique_ptr<platform::DynamicLibrary>, 2> libraries_;
-  std::array<void*, kDevaSysInstances> handles_;
+  std::array<void*, kDevaSysInstances> handles_{};
   std::array<int, kDevaSysInstances> openCounts_{};
 };
 

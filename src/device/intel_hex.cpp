@@ -61,7 +61,7 @@ bool ReadData(std::string_view line, const FieldPositions& at, std::uint32_t cou
               std::uint32_t address, FirmwareImage& image) {
   if (address + count > kFirmwareImageBytes) return false;
   for (std::uint32_t i = 0; i < count; ++i) {
-    const std::optional<std::uint32_t> byte = HexField(line, at.data + 2 * i, 2);
+    const std::optional<std::uint32_t> byte = HexField(line, at.data + std::size_t{2} * i, 2);
     if (!byte) return false;
     image.bytes[address + i] = static_cast<std::uint8_t>(*byte);
   }

@@ -101,12 +101,12 @@ void DetectorConfigReader::ReadHeadGeometry() {
 
   std::string pixel = Mandatory(head_, "Pixel");
   std::vector<double> size = ReadRealList(pixel, 2);
-  if (size.size() > 0) acq_.PixelWidth = static_cast<float>(size[0]);
+  if (!size.empty()) acq_.PixelWidth = static_cast<float>(size[0]);
   if (size.size() > 1) acq_.PixelHeight = static_cast<float>(size[1]);
 
   std::string format = Mandatory(head_, "Format");
   std::vector<std::int64_t> pixels = ReadIntegerList(format, 2);
-  if (pixels.size() > 0) acq_.DetectorWidth = static_cast<std::int32_t>(pixels[0]);
+  if (!pixels.empty()) acq_.DetectorWidth = static_cast<std::int32_t>(pixels[0]);
   if (pixels.size() > 1) acq_.DetectorHeight = static_cast<std::int32_t>(pixels[1]);
   acq_.HeadWidth = acq_.DetectorWidth;
 

@@ -217,7 +217,7 @@ std::int32_t EEVexaData::ReadSpeedTables16() {
       if (!entry) break;
       std::array<std::uint8_t, kSpeedRecordSize> record{};
       if (!Ok(controller_.I2CBurstRead(kTwoByteEeprom, record))) return kHeadRecordTransferFailed;
-      const auto nameEnd = std::find(record.begin(), record.begin() + kNameWidth, std::uint8_t{0});
+      auto* const nameEnd = std::find(record.begin(), record.begin() + kNameWidth, std::uint8_t{0});
       settings_.SpeedRegisterNames[*entry] = std::string(record.begin(), nameEnd);
       std::copy(record.begin() + kNameWidth, record.end(),
                 settings_.SpeedRegisterTables[*entry].begin());

@@ -133,10 +133,10 @@ void ReadMultipliers(const IniReader& ini, EEVexaData::PerChannel<float>& multip
 
 void MapFormat(IniReader& ini, EEVexaData& r) {
   const auto format = ReadCommaIntegerList(ini.Value("Format", "512,512"), 2);
-  if (format.size() > 0) r.FormatWidth = static_cast<std::int32_t>(format[0]);
+  if (!format.empty()) r.FormatWidth = static_cast<std::int32_t>(format[0]);
   if (format.size() > 1) r.FormatHeight = static_cast<std::int32_t>(format[1]);
   const auto pixel = ReadCommaRealList(ini.Value("Pixel", "16,16"), 2);
-  if (pixel.size() > 0) r.PixelWidth = static_cast<float>(pixel[0]);
+  if (!pixel.empty()) r.PixelWidth = static_cast<float>(pixel[0]);
   if (pixel.size() > 1) r.PixelHeight = static_cast<float>(pixel[1]);
   // DummyPixels holds the four dark keys that follow, which replace it.
 }
@@ -150,7 +150,7 @@ void MapFormat(IniWriter& ini, EEVexaData& r) {
 
 void MapVerticalSpeeds(IniReader& ini, EEVexaData& r) {
   const auto speeds = ReadCommaRealList(ini.Value("DataVSSpeed", "13,1.8,13"), 2);
-  if (speeds.size() > 0) r.VSSpeedMax = static_cast<float>(speeds[0]);
+  if (!speeds.empty()) r.VSSpeedMax = static_cast<float>(speeds[0]);
   if (speeds.size() > 1) r.VSSpeedMin = static_cast<float>(speeds[1]);
 }
 
@@ -228,7 +228,7 @@ void MapChannels(IniWriter& ini, EEVexaData& r, ChannelFiles&) {
 
 void MapCooling(IniReader& ini, EEVexaData& r) {
   const std::string kind = ini.Value("Cooling", "Vacuum");
-  const auto found = std::find(kCoolingNames.begin(), kCoolingNames.end(), kind);
+  const auto* const found = std::find(kCoolingNames.begin(), kCoolingNames.end(), kind);
   r.Cooling = static_cast<std::int32_t>(found - kCoolingNames.begin());
 }
 

@@ -50,4 +50,15 @@ std::optional<std::vector<std::uint8_t>> EncodeFrameBitmap(const BitmapFrames& f
   return EncodeBitmap(frames.Size(), values, scale, palette);
 }
 
+bool HasFrameBitmap(const BitmapFrames& frames, std::int32_t k) {
+  return BitmapImageBytes(frames.Size(), frames.FrameArea(k).size()).has_value();
+}
+
+bool StreamFrameBitmap(const BitmapFrames& frames, std::int32_t k, const BitmapScale& scale,
+                       const Palette& palette, const BitmapSink& sink) {
+  const std::span<const std::int32_t> values = frames.FrameArea(k);
+  if (values.empty()) return false;
+  return StreamBitmap(frames.Size(), values, scale, palette, sink);
+}
+
 }  // namespace tarvo

@@ -51,5 +51,11 @@ std::string BitmapFrameFileName(std::string_view path, std::int32_t k, std::int3
 std::optional<std::vector<std::uint8_t>> EncodeFrameBitmap(const BitmapFrames& frames,
                                                            std::int32_t k, const BitmapScale& scale,
                                                            const Palette& palette);
+// Whether frame k has a bitmap, and that bitmap handed to `sink` piece after
+// piece (StreamBitmap); false, and nothing handed over, where
+// EncodeFrameBitmap gives nothing.
+bool HasFrameBitmap(const BitmapFrames& frames, std::int32_t k);
+bool StreamFrameBitmap(const BitmapFrames& frames, std::int32_t k, const BitmapScale& scale,
+                       const Palette& palette, const BitmapSink& sink);
 
 }  // namespace tarvo

@@ -79,31 +79,50 @@ std::uint32_t BitmapStride(std::int32_t width) {
   return (static_cast<std::uint32_t>(width) + 3u) & ~3u;
 }
 
-std::optional<std::vector<std::uint8_t>> EncodeBitmap(BitmapSize size,
-                                                      std::span<const std::int32_t> values,
-                                                      const BitmapScale& scale,
-                                                      const Palette& palette) {
+std::optional<std::uint32_t> BitmapImageBytes(BitmapSize size, std::size_t values) {
   if (size.Width <= 0 || size.Height <= 0) return std::nullopt;
   const auto width = static_cast<std::size_t>(size.Width);
   const auto height = static_cast<std::size_t>(size.Height);
-  if (values.size() / width < height) return std::nullopt;
+  if (values / width < height) return std::nullopt;
   const std::uint64_t imageBytes = std::uint64_t{BitmapStride(size.Width)} * height;
   if (imageBytes + kBitmapPixelsStart > std::numeric_limits<std::uint32_t>::max()) {
     return std::nullopt;
   }
+  return static_cast<std::uint32_t>(imageBytes);
+}
 
+bool StreamBitmap(BitmapSize size, std::span<const std::int32_t> values, const BitmapScale& scale,
+                  const Palette& palette, const BitmapSink& sink) {
+  const std::optional<std::uint32_t> imageBytes = BitmapImageBytes(size, values.size());
+  if (!imageBytes) return false;
   std::vector<std::uint8_t> bytes;
-  bytes.reserve(static_cast<std::size_t>(imageBytes) + kBitmapPixelsStart);
+  bytes.reserve(kBitmapPixelsStart);
   ByteWriter out(bytes);
-  WriteHeaders(out, size, static_cast<std::uint32_t>(imageBytes));
+  WriteHeaders(out, size, *imageBytes);
   WritePalette(out, palette);
-  const std::size_t padding = BitmapStride(size.Width) - width;
-  for (std::size_t row = 0; row < height; ++row) {
-    for (std::int32_t value : values.subspan(row * width, width)) {
-      out.Byte(scale.IndexOf(static_cast<float>(value)));
-    }
-    bytes.insert(bytes.end(), padding, kBitmapPaddingIndex);
+  sink(bytes);
+  const auto width = static_cast<std::size_t>(size.Width);
+  std::vector<std::uint8_t> row(BitmapStride(size.Width), kBitmapPaddingIndex);
+  for (std::size_t r = 0; r < static_cast<std::size_t>(size.Height); ++r) {
+    std::ranges::transform(values.subspan(r * width, width), row.begin(), [&](std::int32_t value) {
+      return scale.IndexOf(static_cast<float>(value));
+    });
+    sink(row);
   }
+  return true;
+}
+
+std::optional<std::vector<std::uint8_t>> EncodeBitmap(BitmapSize size,
+                                                      std::span<const std::int32_t> values,
+                                                      const BitmapScale& scale,
+                                                      const Palette& palette) {
+  const std::optional<std::uint32_t> imageBytes = BitmapImageBytes(size, values.size());
+  if (!imageBytes) return std::nullopt;
+  std::vector<std::uint8_t> bytes;
+  bytes.reserve(std::size_t{*imageBytes} + kBitmapPixelsStart);
+  StreamBitmap(size, values, scale, palette, [&](std::span<const std::uint8_t> piece) {
+    bytes.insert(bytes.end(), piece.begin(), piece.end());
+  });
   return bytes;
 }
 

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <vector>
@@ -56,9 +57,22 @@ struct BitmapSize {
 // Bytes per stored row: the width rounded up to a multiple of 4.
 std::uint32_t BitmapStride(std::int32_t width);
 
-// The whole file for `values`: Height rows of Width values, the bottom row
-// first. Nothing when the size is not positive, `values` is shorter than
+// The bytes of the pixel rows of a bitmap of `size` over `values` values;
+// nothing when the size is not positive, the values are fewer than
 // Width x Height, or the file would not fit the header's 32-bit sizes.
+std::optional<std::uint32_t> BitmapImageBytes(BitmapSize size, std::size_t values);
+
+// Receives a file piece after piece.
+using BitmapSink = std::function<void(std::span<const std::uint8_t>)>;
+
+// The whole file for `values`: Height rows of Width values, the bottom row
+// first, handed to `sink` as the headers with the palette and then one row at
+// a time, so that no whole file is held. False, and nothing handed over, where
+// BitmapImageBytes gives nothing.
+bool StreamBitmap(BitmapSize size, std::span<const std::int32_t> values, const BitmapScale& scale,
+                  const Palette& palette, const BitmapSink& sink);
+
+// The same file in one array; nothing where BitmapImageBytes gives nothing.
 std::optional<std::vector<std::uint8_t>> EncodeBitmap(BitmapSize size,
                                                       std::span<const std::int32_t> values,
                                                       const BitmapScale& scale,

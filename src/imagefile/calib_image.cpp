@@ -67,7 +67,9 @@ void ApplyType(std::uint8_t type, std::string_view customLabel,
 // The integer position in first..last whose value is nearest to `value` on a
 // monotonic calibration, or 0 when the value lies outside the calibrated range.
 // A binary search finds the last position on the near side of the value (or
-// at it); the next position is taken when the value lies past the midpoint.
+// at it); the next position is taken when the value lies past the midpoint,
+// but only from a position strictly inside the range: a value between the
+// first two positions answers the first.
 template <class Calibrate>
 std::int32_t NearestPosition(std::int32_t first, std::int32_t last, double value,
                              Calibrate calibrate) {
@@ -88,7 +90,7 @@ std::int32_t NearestPosition(std::int32_t first, std::int32_t last, double value
     }
   }
   const auto p = static_cast<std::int32_t>(low);
-  if (p < last) {
+  if (p > first && p < last) {
     const double sum = calibrate(p) + calibrate(p + 1);
     if (rising ? 2 * value > sum : 2 * value < sum) return p + 1;
   }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <new>
 #include <stdexcept>
 
 #include "imagefile/frame_lease.h"
@@ -240,6 +241,33 @@ bool TTarvoImage::FillFromAcquired(std::span<const std::int32_t> acquired) {
                    [](std::int32_t value) { return static_cast<float>(value); });
   }
   return true;
+}
+
+bool TTarvoImage::FillInPlace(const std::function<bool(std::span<std::int32_t>)>& read) {
+  static_assert(sizeof(float) == sizeof(std::int32_t) && alignof(float) >= alignof(std::int32_t));
+  if (spooled_ || data_.size() != std::size_t{totalLength_}) return false;
+  // The integers take over the floats' storage (zeroed, so a read that stops
+  // early leaves no value undefined), and each float is then made again in
+  // the storage of the integer it comes from. Both types are trivial, so
+  // reusing the storage ends one object and starts the other.
+  void* const storage = data_.data();
+  const std::span integers(::new (storage) std::int32_t[data_.size()](), data_.size());
+  bool filled = false;
+  try {
+    filled = read(integers);
+  } catch (...) {
+    ConvertInPlace(integers, false);
+    throw;
+  }
+  ConvertInPlace(integers, filled);
+  return filled;
+}
+
+void TTarvoImage::ConvertInPlace(std::span<std::int32_t> integers, bool keep) {
+  for (std::int32_t& integer : integers) {
+    const std::int32_t value = keep ? integer : 0;
+    ::new (static_cast<void*>(&integer)) float(static_cast<float>(value));
+  }
 }
 
 // --- Spooled storage

@@ -151,6 +151,12 @@ class TTarvoImage {
   // must hold GetTotalLength() values. False (and nothing written past what was
   // filled) when it is shorter or a frame cannot be taken.
   bool FillFromAcquired(std::span<const std::int32_t> acquired);
+  // The same without a second array: `read` writes the acquired integers,
+  // GetTotalLength() of them, into the memory of the pixel store itself, and
+  // each is then turned into its float where it lies. False, with every pixel
+  // 0, when the data set is spooled or has no store (and `read` is not called)
+  // or when `read` answers false.
+  bool FillInPlace(const std::function<bool(std::span<std::int32_t>)>& read);
 
   // --- Pixel access (every operation takes and gives back its own frames)
   // The value at detector column x, row y of frame n, searching the sub-images
@@ -291,6 +297,9 @@ class TTarvoImage {
   void StartTimeStamps() { imageTime_.assign(static_cast<std::size_t>(numberImages_), 0); }
   // A zero-filled store of `count` floats; DataSetAllocationError on failure.
   static std::vector<float> AllocateStore(std::uint64_t count);
+  // Makes each integer the float of its value (of 0 unless `keep`) in its
+  // own storage.
+  static void ConvertInPlace(std::span<std::int32_t> integers, bool keep);
   // Makes a page cache for every frame when there is none.
   void EnsureSpool(std::int32_t budgetMB);
   // First pixel and pixel count of sub-image s inside a frame; nothing when

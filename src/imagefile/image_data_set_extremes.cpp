@@ -34,7 +34,7 @@ bool Counts(float value) { return value > -FLT_MAX && value < FLT_MAX; }
 template <class Better>
 float BestOf(std::span<const float> values, float none, Better better) {
   constexpr std::size_t kLanes = 8;
-  std::array<float, kLanes> lanes;
+  std::array<float, kLanes> lanes{};
   lanes.fill(none);
   std::size_t i = 0;
   for (; i + kLanes <= values.size(); i += kLanes) {

@@ -187,6 +187,21 @@ bool ReadDataSetBody(RecordReader& in, const DataSetReadOptions& options, TTarvo
   return in.ok();
 }
 
+namespace {
+
+// `count` zero floats, a piece at a time, so that no frame of them is held.
+void WriteZeroFloats(RecordWriter& out, std::size_t count) {
+  constexpr std::size_t kPieceValues = 16384;
+  const std::vector<float> zeros(std::min(count, kPieceValues), 0.0f);
+  while (count > 0) {
+    const std::size_t piece = std::min(count, kPieceValues);
+    out.Floats(std::span(zeros).first(piece));
+    count -= piece;
+  }
+}
+
+}  // namespace
+
 void WriteDataSetRecord(RecordWriter& out, const TTarvoImage& image) {
   const DataSetHead head{kDataSetRecordVersion,   image.GetImageFormat(),
                          image.GetNumberImages(), image.GetNumberSubImages(),
@@ -205,10 +220,14 @@ void WriteDataSetRecord(RecordWriter& out, const TTarvoImage& image) {
   if (image.HeaderOnly()) return;
   // A frame that cannot be taken is written as zeros, so that the pixels of
   // the frames after it stay where the record says they are.
-  const std::vector<float> zeros(image.GetPixelsPerFrame(), 0.0f);
+  const std::size_t perFrame = image.GetPixelsPerFrame();
   for (std::int32_t n = 1; n <= image.GetNumberImages(); ++n) {
     FrameReadLease frame(image, n);
-    out.Floats(frame.pixels().size() == zeros.size() ? frame.pixels() : std::span(zeros));
+    if (frame.pixels().size() == perFrame) {
+      out.Floats(frame.pixels());
+    } else {
+      WriteZeroFloats(out, perFrame);
+    }
   }
 }
 

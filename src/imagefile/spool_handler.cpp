@@ -41,9 +41,14 @@ SpoolHandler::SpoolHandler(std::int32_t frames, std::uint32_t pixelsPerFrame, st
 
 SpoolHandler::~SpoolHandler() {
   // Nothing can keep a frame whose write-back fails now; the others reach
-  // their spool files.
+  // their spool files. A slot that cannot be emptied is given up, since an
+  // exception may not leave a destructor.
   for (std::int32_t i = 0; i < NumberSlots(); ++i) {
-    if (slots_[static_cast<std::size_t>(i)].frame >= 1) EmptySlot(i);
+    if (slots_[static_cast<std::size_t>(i)].frame < 1) continue;
+    try {
+      EmptySlot(i);
+    } catch (...) {  // NOLINT(bugprone-empty-catch): see above
+    }
   }
 }
 

@@ -61,11 +61,12 @@ std::uint32_t NonNegative(std::int64_t value) {
 }  // namespace
 
 TiffSampleScale::TiffSampleScale(TiffType type, float minimum, float maximum)
-    : minimum_(minimum), maximum_(maximum), factor_(0.0f) {
-  const SampleRange range = RangeOf(type);
-  low_ = range.low;
-  span_ = range.span;
-  spanValue_ = static_cast<float>(span_);
+    : minimum_(minimum),
+      maximum_(maximum),
+      factor_(0.0f),
+      low_(RangeOf(type).low),
+      span_(RangeOf(type).span),
+      spanValue_(static_cast<float>(span_)) {
   if (maximum > minimum) factor_ = static_cast<float>(span_) / (maximum - minimum);
 }
 

@@ -127,7 +127,7 @@ std::optional<TiffPageLayout> LayOutTiffPage(const TiffPageShape& shape, std::st
 
   std::uint64_t position = kTiffPixelStart + pixelBytes;
   const std::uint64_t colourMap = position;
-  if (shape.palette) position += 2 * kColourMapValues;
+  if (shape.palette) position += std::uint64_t{2} * kColourMapValues;
   const std::uint64_t stripOffsets = position;
   const std::uint64_t stripByteCounts = stripOffsets + 4 * strips;
   const std::uint64_t xResolution = stripByteCounts + 4 * strips;

@@ -55,6 +55,9 @@ std::int64_t CoarseStep(double passes, std::int64_t step, int digits) {
 }
 
 std::int64_t RoundToStep(double passes, std::int64_t step) {
+  // Adding a half and truncating rounds half up for the counts of time this is
+  // given, which are not negative.
+  // NOLINTNEXTLINE(bugprone-incorrect-roundings)
   return step * static_cast<std::int64_t>(passes / static_cast<double>(step) + 0.5);
 }
 

@@ -22,12 +22,15 @@
 #ifndef TARVO_PLATFORM_DRIVER_MODULE_H
 #define TARVO_PLATFORM_DRIVER_MODULE_H
 
+/* A C header, shared with the drivers. */
+/* NOLINTNEXTLINE(modernize-deprecated-headers) */
 #include <stdint.h>
 
 #ifdef __cplusplus
 extern "C" {
 #endif
 
+/* NOLINTNEXTLINE(modernize-use-using) */
 typedef struct TarvoDriverHost {
   uint32_t version; /* 1 */
   /* Sets the event that an event word names; unknown words are ignored. */

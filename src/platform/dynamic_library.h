@@ -17,6 +17,16 @@ class DynamicLibrary {
   // "lib" + stem + ".so", so "mobrig.dll" is "libmobrig.so" and "GPIB-32.DLL"
   // is "libGPIB-32.so". Other names are used as they stand.
   static std::unique_ptr<DynamicLibrary> Load(const std::string& fileName);
+
+  // Keeps the module that holds this library's own code mapped until the process
+  // ends, whatever its client unloads. On Windows the unload work would run in
+  // the loader's detach notification, under the loader's lock, where no thread
+  // of ours could end (a thread's exit takes that lock), so it could neither join
+  // them nor leave them running on unmapped code; there the module stays, and
+  // its cameras are closed when the process exits. On POSIX systems the unload
+  // work runs on the closing thread and joins the threads, and the module may
+  // then be unmapped: nothing is kept.
+  static void KeepOwnModuleLoaded();
   ~DynamicLibrary();
   DynamicLibrary(const DynamicLibrary&) = delete;
   DynamicLibrary& operator=(const DynamicLibrary&) = delete;

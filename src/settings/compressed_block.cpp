@@ -20,7 +20,7 @@ constexpr int kMemoryLevel = 8;
 // Deflate never gets more than about 1032 bytes out of one byte; a stated
 // length beyond that is not allocated.
 constexpr std::uint64_t kMaxDeflateRatio = 1032;
-constexpr std::size_t kReadChunk = 64 * 1024;
+constexpr std::size_t kReadChunk = std::size_t{64} * 1024;
 
 void PutU32(std::string& out, std::uint32_t value) {
   for (int shift = 0; shift < 32; shift += 8)

@@ -91,7 +91,7 @@ void AcqData::MergeChannelSpeed(int channel, int position) {
     return;
   }
   ADChannel& loser = ADChannels[owner];
-  const auto held =
+  const auto* const held =
       std::find(loser.HSSpeeds[0].begin(), loser.HSSpeeds[0].begin() + loser.UsedSpeeds(0), speed);
   loser.RemoveSpeedAt(static_cast<int>(held - loser.HSSpeeds[0].begin()));
   HSSpeedChannel[entry] = channel;

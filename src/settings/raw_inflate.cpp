@@ -11,16 +11,15 @@ namespace {
 
 // Raw deflate data: negative window bits, the largest window.
 constexpr int kRawWindowBits = -15;
-constexpr std::size_t kFirstOutputChunk = 64 * 1024;
+constexpr std::size_t kFirstOutputChunk = std::size_t{64} * 1024;
 // zlib counts in uInt; longer spans are fed in pieces.
 constexpr std::size_t kMaxStep = std::numeric_limits<uInt>::max();
 
 // One inflate stream over an input, ended when the object goes.
 class RawInflater {
  public:
-  explicit RawInflater(std::span<const std::uint8_t> source) : input_(source) {
-    initStatus_ = inflateInit2(&stream_, kRawWindowBits);
-  }
+  explicit RawInflater(std::span<const std::uint8_t> source)
+      : input_(source), initStatus_(inflateInit2(&stream_, kRawWindowBits)) {}
   ~RawInflater() {
     if (initStatus_ == Z_OK) inflateEnd(&stream_);
   }

@@ -172,6 +172,17 @@ std::vector<AcquisitionModeCase> AcquisitionModeCases() {
        [](std::int32_t f) {
          return std::pair{f + 1, f + 1};
        }},
+      // The exposed rows start at the offset; the ramp counts them from 1.
+      {"FastKineticsAtAnOffsetOfFiveRows",
+       [] {
+         ASSERT_EQ(SetAcquisitionMode(4), ST_SUCCESS);
+         ASSERT_EQ(SetFastKineticsEx(20, 4, 0.01f, 4, 1, 1, 5), ST_SUCCESS);
+       },
+       {RampArea{1, kEmWidth, 1, 20, 1, 1}},
+       4,
+       [](std::int32_t f) {
+         return std::pair{f + 1, f + 1};
+       }},
   };
 }
 
@@ -284,6 +295,22 @@ TEST_F(SequencerHead, AFastKineticsOffsetThatTakesTheRowsOffTheSensorIsRefused) 
   }
   EXPECT_EQ(TheLibrary().Slot(0).settings->FKOffset, 502);
   EXPECT_EQ(PrepareAcquisition(), ST_SUCCESS);
+}
+
+// The fast-kinetics exposure is that of the program the settings compile into,
+// asked before anything is prepared: the same as once the head has it.
+TEST_F(SequencerHead, TheFastKineticsExposureIsThatOfTheSettingsProgram) {
+  UseImage(kWindow);
+  ASSERT_EQ(AcquireAndWait(), static_cast<int32_t>(ST_IDLE));  // the head runs an image program
+  ASSERT_EQ(SetAcquisitionMode(4), ST_SUCCESS);
+  ASSERT_EQ(SetFastKineticsEx(20, 4, 1e-7f, 4, 1, 1, 0), ST_SUCCESS);
+  float asked = 0.0f;
+  ASSERT_EQ(GetFKExposureTime(&asked), ST_SUCCESS);
+  ASSERT_EQ(PrepareAcquisition(), ST_SUCCESS);
+  float prepared = 0.0f;
+  ASSERT_EQ(GetFKExposureTime(&prepared), ST_SUCCESS);
+  EXPECT_GT(prepared, 1e-7f);  // the program's shortest exposure
+  EXPECT_FLOAT_EQ(asked, prepared);
 }
 
 // ---- Set-ups the head's program can't run ------------------------------------------

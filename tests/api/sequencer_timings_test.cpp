@@ -109,6 +109,19 @@ TEST_F(SequencerHeadTimings, AnExposureRefitKeepsTheCycleAsAsked) {
   EXPECT_TRUE(Changed());
 }
 
+// A head whose pattern files carry no channel names is timed by the patterns
+// its set-up sends, named without the speed's and the amplifier's suffixes.
+TEST_F(SequencerHeadTimings, AHeadWithoutChannelNamesIsTimedByItsUnsuffixedPatterns) {
+  Settings().KolmMode = 1;
+  Settings().OutputAmplifier = 1;
+  TheLibrary().PatternData().Store(0).Patterns[0].Append(Pattern("HS-EXP", {9, 8, 4, 3}));
+  ASSERT_EQ(SetExposureTime(0.0f), ST_SUCCESS);
+  float exposure = 0, accumulate = 0, kinetic = 0;
+  ASSERT_EQ(GetAcquisitionTimings(&exposure, &accumulate, &kinetic), ST_SUCCESS);
+  EXPECT_FLOAT_EQ(exposure, 80e-6f);  // as with the suffixed unit above
+  EXPECT_FLOAT_EQ(kinetic, 120e-6f);
+}
+
 TEST_F(SequencerHeadTimings, SettingsThatThePatternsCantRunHaveNone) {
   TheLibrary().PatternData().Store(0).Sections.Flush();
   ASSERT_EQ(SetExposureTime(0.5f), ST_SUCCESS);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -102,18 +103,39 @@ TEST(CalibImageTest, WavelengthUnitsConvertBothWays) {
   }
 }
 
+// The nearest position moves on past the midpoint to the next one only from a
+// position strictly inside the range: between the first two it stays on the
+// first. The default calibrations give each position its own number.
 TEST(CalibImageTest, InverseCalibrationFindsTheNearestPosition) {
-  TCalibImage image(kFormat, {}, 1, false, false);
-  EXPECT_EQ(image.ColumnOfX(37.0), 37);
-  EXPECT_EQ(image.ColumnOfX(37.6), 38);
-  EXPECT_EQ(image.ColumnOfX(1024.0), 1024);
-  EXPECT_EQ(image.ColumnOfX(2000.0), 0);
-  TCalibImage rows({1, 100, 10, 1}, {}, 1, false, false);
-  EXPECT_EQ(rows.RowOfZ(100.0f), 100);  // a height that is not a power of two
-  EXPECT_EQ(rows.RowOfZ(99.4f), 99);
-  rows.SetZCal({200.0f, -1.0f, 0.0f, 0.0f});  // falling
-  EXPECT_EQ(rows.RowOfZ(150.0f), 50);
-  EXPECT_EQ(rows.RowOfZ(50.0f), 0);
+  TCalibImage columns(kFormat, {}, 1, false, false);
+  TCalibImage rows({1, 100, 10, 1}, {}, 1, false, false);  // a height that is not a power of two
+  TCalibImage falling({1, 100, 10, 1}, {}, 1, false, false);
+  falling.SetZCal({200.0f, -1.0f, 0.0f, 0.0f});  // row r at 200 - r
+  struct Case {
+    const char* what;
+    std::int32_t got;
+    std::int32_t expected;
+  };
+  const std::vector<Case> cases = {
+      {"column at a position", columns.ColumnOfX(37.0), 37},
+      {"column past a midpoint", columns.ColumnOfX(37.6), 38},
+      {"column at a midpoint", columns.ColumnOfX(37.5), 37},
+      {"column past the first midpoint", columns.ColumnOfX(1.6), 1},
+      {"column past the second midpoint", columns.ColumnOfX(2.6), 3},
+      {"column past the last midpoint", columns.ColumnOfX(1023.6), 1024},
+      {"last column", columns.ColumnOfX(1024.0), 1024},
+      {"column beyond the range", columns.ColumnOfX(2000.0), 0},
+      {"column below the range", columns.ColumnOfX(0.5), 0},
+      {"last row", rows.RowOfZ(100.0f), 100},
+      {"row before a midpoint", rows.RowOfZ(99.4f), 99},
+      {"row past the first midpoint", rows.RowOfZ(1.7f), 1},
+      {"row past the second midpoint", rows.RowOfZ(2.7f), 3},
+      {"falling row", falling.RowOfZ(150.0f), 50},
+      {"falling row past the first midpoint", falling.RowOfZ(198.2f), 1},
+      {"falling row past a midpoint", falling.RowOfZ(150.2f), 50},
+      {"falling row beyond the range", falling.RowOfZ(50.0f), 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.got, c.expected) << c.what;
 }
 
 TEST(GundleImageTest, FrameTimesFollowGateStepOrKineticCycle) {

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numeric>
+#include <span>
 #include <vector>
 
 namespace tarvo {
@@ -173,6 +175,33 @@ TEST(ImageDataSetTest, AcquiredIntegersFillEveryFrameInOrder) {
   ASSERT_TRUE(image.FillFromAcquired(std::vector<std::int32_t>{1, 2, 3, -4, 5, 6}));
   EXPECT_EQ(image.CopyRow(1, 1, 2), (std::vector<float>{-4, 5, 6}));
   EXPECT_FALSE(image.FillFromAcquired(std::vector<std::int32_t>{1, 2, 3, 4, 5}));
+}
+
+TEST(ImageDataSetTest, IntegersReadIntoTheStoreBecomeItsFloats) {
+  const std::vector<SubImage> area = {{1, 1, 3, 1, 1, 1}};
+  TTarvoImage image({1, 1, 3, 1}, area, 2, false, true);
+  const std::vector<std::int32_t> acquired = {1, 2, 16777217, -4, 5, 6};
+  ASSERT_TRUE(image.FillInPlace([&](std::span<std::int32_t> store) {
+    if (store.size() != acquired.size()) return false;
+    std::ranges::copy(acquired, store.begin());
+    return true;
+  }));
+  // 2^24 + 1 has no float of its own: it rounds to the even 2^24.
+  EXPECT_EQ(image.CopyRow(1, 1, 1), (std::vector<float>{1, 2, 16777216}));
+  EXPECT_EQ(image.CopyRow(1, 1, 2), (std::vector<float>{-4, 5, 6}));
+
+  // A read that fails part way leaves every pixel 0.
+  EXPECT_FALSE(image.FillInPlace([](std::span<std::int32_t> store) {
+    store[0] = 7;
+    return false;
+  }));
+  EXPECT_EQ(image.CopyRow(1, 1, 1), (std::vector<float>{0, 0, 0}));
+
+  // Without a store (or spooled) there is nowhere to read into.
+  TTarvoImage storeless({1, 1, 3, 1}, area, 2, false, false);
+  bool called = false;
+  EXPECT_FALSE(storeless.FillInPlace([&](std::span<std::int32_t>) { return called = true; }));
+  EXPECT_FALSE(called);
 }
 
 TEST(ImageDataSetTest, DivideIntoStopsAtTheFirstZero) {

@@ -111,7 +111,9 @@ int Quillbay::GetWavelengthLimits(int grating, float& min, float& max) {
   if (grating == -1 && GetGrating(grating) != kDone) return kFailed;
   if (grating < 1 || grating > NoGratingsOfTurret()) return kFailed;
   if (LinesOf(grating) == 0.0f) return kDone;
-  for (float w = 0.0f; w < kLongestWavelength; w += 1.0f) {
+  // Whole nanometres, counted in an integer so that no rounding can skip one.
+  for (int nm = 0; static_cast<float>(nm) < kLongestWavelength; ++nm) {
+    const auto w = static_cast<float>(nm);
     if (!Record->HasGratingAngle(w, grating)) return kFailed;
     const double angle = std::asin(Record->GratingSine(w, grating)) * kDegreesPerRadian;
     if (angle > kSteepestAngle) {

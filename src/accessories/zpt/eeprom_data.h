@@ -113,7 +113,7 @@ class EEPROMData {
   std::int32_t MinApertureDummies = 0;
   std::int32_t PulseDelay = 0;
   std::uint8_t SensorFix = 0;
-  std::array<float, kMaxGratings * kPolynomialTerms> Polynomial{};
+  std::array<float, std::size_t{kMaxGratings} * kPolynomialTerms> Polynomial{};
   std::array<float, 3> Worm{};  // amplitude, period, phase
   std::array<std::int32_t, kMaxApertures> AperturePosition{};
   std::array<std::string, kMaxApertures> ApertureLabel;

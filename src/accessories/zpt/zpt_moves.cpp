@@ -119,7 +119,7 @@ bool ZPTControl::WaitUntilBothIdle() {
 
 std::int32_t ZPTControl::StepperSearch(Motor motor, int mode, const HomingParameters& h, int first,
                                        bool halfStep, bool up, int bit, int level) {
-  const auto at = [&](int offset) { return h[static_cast<std::size_t>(first + offset)]; };
+  const auto at = [&](std::size_t offset) { return h[static_cast<std::size_t>(first) + offset]; };
   StepperSearchArgs args;
   args.mode = mode;
   args.steps = at(0);

@@ -77,7 +77,8 @@ std::optional<ClipboardBitmap> DecodeBitmap(std::span<const std::uint8_t> file) 
       const std::uint32_t index = file[rowStart + x];
       const std::uint32_t colour =
           index < colours
-              ? LittleEndian(file, static_cast<std::size_t>(paletteStart) + 4 * index, 3)
+              ? LittleEndian(file, static_cast<std::size_t>(paletteStart) + std::size_t{4} * index,
+                             3)
               : 0;
       image.pixels.push_back(colour);
     }

@@ -40,6 +40,8 @@ std::unique_ptr<DynamicLibrary> DynamicLibrary::Load(const std::string& fileName
   return std::unique_ptr<DynamicLibrary>(new DynamicLibrary(handle));
 }
 
+void DynamicLibrary::KeepOwnModuleLoaded() {}
+
 DynamicLibrary::~DynamicLibrary() { dlclose(handle_); }
 
 void* DynamicLibrary::Symbol(const char* name) const { return dlsym(handle_, name); }

@@ -19,7 +19,7 @@ class TokenTable {
 
   std::uint32_t Add(Entry entry) {
     std::lock_guard lock(mutex_);
-    std::uint32_t token;
+    std::uint32_t token = 0;
     do {
       token = ++lastToken_;
     } while (token == 0 || entries_.contains(token));

@@ -27,6 +27,14 @@ std::unique_ptr<DynamicLibrary> DynamicLibrary::Load(const std::string& fileName
   return std::unique_ptr<DynamicLibrary>(new DynamicLibrary(module));
 }
 
+void DynamicLibrary::KeepOwnModuleLoaded() {
+  // Any address inside this module names it; pinning is idempotent.
+  static const char inThisModule = 0;
+  HMODULE self = nullptr;
+  GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
+                     reinterpret_cast<LPCWSTR>(&inThisModule), &self);
+}
+
 DynamicLibrary::~DynamicLibrary() { FreeLibrary(static_cast<HMODULE>(handle_)); }
 
 void* DynamicLibrary::Symbol(const char* name) const {
