@@ -6,12 +6,12 @@ endif()
 find_package(ZLIB REQUIRED)
 
 # Cross builds must not see the host's include directory, so the fmt headers
-# are reached through a folder of their own that holds only fmt/.
+# are reached through a folder of their own that holds only fmt/. They are the
+# host's (libfmt-dev), also in a cross build; the link is made afresh each run.
+find_path(TARVO_FMT_INCLUDE_DIR fmt/format.h PATHS /usr/include NO_CMAKE_FIND_ROOT_PATH REQUIRED)
 set(TARVO_FMT_ROOT "${CMAKE_BINARY_DIR}/fmt-include")
-if(NOT EXISTS "${TARVO_FMT_ROOT}/fmt")
-  file(MAKE_DIRECTORY "${TARVO_FMT_ROOT}")
-  file(CREATE_LINK /usr/include/fmt "${TARVO_FMT_ROOT}/fmt" SYMBOLIC)
-endif()
+file(MAKE_DIRECTORY "${TARVO_FMT_ROOT}")
+file(CREATE_LINK "${TARVO_FMT_INCLUDE_DIR}/fmt" "${TARVO_FMT_ROOT}/fmt" SYMBOLIC)
 add_library(tarvo_fmt INTERFACE)
 target_include_directories(tarvo_fmt SYSTEM INTERFACE "${TARVO_FMT_ROOT}")
 target_compile_definitions(tarvo_fmt INTERFACE FMT_HEADER_ONLY=1)

@@ -80,7 +80,12 @@
  *   threads. The library runs threads of its own for each open camera (its
  *   device's and the temperature monitor), and client events are signalled
  *   from them. A program that exits or unloads the library without ShutDown
- *   has its cameras closed as ShutDown would close them.
+ *   has its cameras closed as ShutDown would close them. On Windows, though,
+ *   the library stays loaded until the process ends, so FreeLibrary leaves
+ *   its cameras running; at the end of the process only the current camera's
+ *   cooler is switched off, as ShutDown would switch it off (cooler mode 0,
+ *   the camera idle, no call of the library under way), and the system closes
+ *   the devices.
  *
  * CALLING CONVENTION
  *   On 32-bit Windows the functions use the stdcall convention (TARVO_CALL)

@@ -70,13 +70,23 @@ wine32_prefix_ready() {
   done
 }
 
+# wine32_loader: the path of Wine's 32-bit loader.
+wine32_loader() {
+  dpkg -L wine32:i386 | grep '/wine/wine$' | head -n 1
+}
+
+# wine32_runs_natively: whether the kernel runs Wine's 32-bit loader itself.
+wine32_runs_natively() {
+  "$(wine32_loader)" --version >/dev/null 2>&1
+}
+
 # run_wine32 PROGRAM.exe [ARG...]: runs a 32-bit Windows program in $WINEPREFIX,
 # directly where the kernel runs 32-bit programs, else under qemu-user.
 run_wine32() {
   local loader
-  loader="$(dpkg -L wine32:i386 | grep '/wine/wine$' | head -n 1)"
+  loader="$(wine32_loader)"
   /usr/lib/wine/wine64 cmd /c exit # starts the Wine server
-  if "$loader" --version >/dev/null 2>&1; then
+  if wine32_runs_natively; then
     "$loader" "$@"
   else
     WINELOADERNOEXEC=1 qemu-i386 "$loader" "$@"

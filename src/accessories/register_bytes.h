@@ -13,6 +13,8 @@
 #include <span>
 #include <string>
 
+#include "platform/byte_order.h"
+
 namespace tarvo::accessories {
 
 class RegisterPort {
@@ -23,14 +25,8 @@ class RegisterPort {
   virtual bool WriteRegister(std::uint8_t device, std::uint8_t reg, std::uint8_t value) = 0;
 };
 
-inline std::array<std::uint8_t, 4> LittleEndianBytes(std::uint32_t value) {
-  return {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
-          static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 24)};
-}
-inline std::uint32_t FromLittleEndian(std::span<const std::uint8_t, 4> bytes) {
-  return static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
-         static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
-}
+// The four bytes of a value: LittleEndianBytes and FromLittleEndian
+// (platform/byte_order.h).
 inline std::uint32_t BitsOf(float value) { return std::bit_cast<std::uint32_t>(value); }
 inline float FloatOf(std::uint32_t bits) { return std::bit_cast<float>(bits); }
 

@@ -1,12 +1,14 @@
 // Values of "spectrograph.ini" as both spectrographs read and write them: each
 // read as a text of limited length and converted as a decimal number, whatever
-// the client's locale; each written as text.
+// the client's locale (LeadingInteger, LeadingNumber); each written as text.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "platform/text.h"
 
 namespace tarvo::accessories {
 
@@ -21,10 +23,6 @@ std::int32_t ReadIniInteger(std::string_view section, std::string_view key,
 // The leading decimal number of the value, in the same way.
 double ReadIniNumber(std::string_view section, std::string_view key, std::string_view defaultText,
                      const std::string& path, std::size_t capacity = kIniNumberCapacity);
-
-// The leading decimal integer or number of a text; 0 when it starts with none.
-std::int32_t LeadingInteger(std::string_view text);
-double LeadingNumber(std::string_view text);
 
 // Writers; each answers false when the file could not be written.
 bool WriteIniInteger(std::string_view section, std::string_view key, std::int64_t value,

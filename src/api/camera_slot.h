@@ -91,7 +91,7 @@ struct CameraSlot {
   // exposure compiles with again; under the API lock.
   CompileContext compileContext;
 
-  // detector.ini's per-camera tables; FpgaPath is set by Initialize.
+  // detector.ini's per-camera tables; fpgaPath is set by Initialize.
   CameraConfigTables config;
   std::string fpgaPath;
   std::int32_t verticalSpeedCount = 1;  // of config.VerticalSpeedTable; never changes

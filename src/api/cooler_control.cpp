@@ -6,21 +6,17 @@
 
 #include "api/guard.h"
 #include "controller/micro.h"
+#include "head/head_models.h"
 #include "settings/acq_data.h"
 
 namespace tarvo {
 namespace {
 
-constexpr float kNoReading = -999.0f;
-
-bool IsReading(float celsius) { return std::trunc(celsius) != kNoReading; }
+bool IsReading(float celsius) { return std::trunc(celsius) != kNoTemperatureReading; }
 
 // The XR4 head's cooler is moved a few degrees at a time, and needs its set
 // point again as it gets closer.
-bool HasRampedCooler(const AcqData& acq) {
-  std::string_view model = acq.HeadModel;
-  return model.find("XR4") != std::string_view::npos || model.find("xr4") != std::string_view::npos;
-}
+bool HasRampedCooler(const AcqData& acq) { return HeadModelIsXR4(acq.HeadModel); }
 
 // The set point has just been asked for: it has to be reached again.
 void AwaitSetPoint(CameraSlot& slot) {
@@ -81,10 +77,9 @@ void WatchCooler(CameraSlot& slot) {
   Micro& micro = *slot.micro;
   const bool on = slot.config.Cooler.On != 0;
   const std::int32_t setPoint = acq.Temperature;
-  float reading = kNoReading;
+  float reading = kNoTemperatureReading;
   micro.GetTemperature(reading);
   if (!IsReading(reading)) return;  // nothing to judge
-  slot.coolerWatch.SetLastReading(reading);
   // A cooler that is off is watched only while the head is colder than its
   // shut-down temperature, which an XR4 head is ramped up to.
   if (!on && !(reading < static_cast<float>(acq.TemperatureShutdown))) return;

@@ -38,14 +38,11 @@ class CoolerWatch {
   }
 
   bool TargetReached() const { return targetReached_; }
-  float LastReading() const { return lastReading_; }
-  void SetLastReading(float reading) { lastReading_ = reading; }
 
  private:
   std::int32_t stabilisationCounter_ = 0;
   bool targetReached_ = false;
   std::int32_t driftCounter_ = 0;
-  float lastReading_ = 0.0f;
 };
 
 }  // namespace tarvo

@@ -47,7 +47,6 @@ struct AcquiredLayout {
     if (sumsFrames) return 1;
     return dropsFirstFrame ? frames - 1 : frames;
   }
-  std::int32_t FirstReturnedFrame() const { return dropsFirstFrame ? 1 : 0; }
 };
 
 // The layout for a caller's array of `size` values; nothing when the size
@@ -79,43 +78,123 @@ TarvoStatus CopyHeldFrames(Micro& micro, const AcquiredLayout& layout, std::span
   return ST_SUCCESS;
 }
 
-// The frames that the caller receives, out of all that the data hold.
-template <class From, class To>
-void DeliverFrames(const AcquiredLayout& layout, std::span<const From> held, std::span<To> out) {
-  const auto first = static_cast<std::size_t>(layout.FirstReturnedFrame()) *
-                     static_cast<std::size_t>(layout.pixels);
+// Copies the frames that the caller receives into `target`, frame after
+// frame. A dropped first frame is still read, so that a copy that fails is
+// answered as before, but into the place that the next frame then takes.
+template <class T>
+TarvoStatus CopyReturnedFrames(Micro& micro, const AcquiredLayout& layout, std::span<T> target) {
+  if (!layout.dropsFirstFrame) return CopyHeldFrames(micro, layout, target);
+  for (std::int32_t frame = 1; frame <= layout.frames; ++frame) {
+    const std::int32_t place = std::max(frame - 2, 0);
+    TarvoStatus status = CopyImage(micro, FrameOf(target, place, layout.pixels), frame);
+    if (status != ST_SUCCESS) return status;
+  }
+  return ST_SUCCESS;
+}
+
+// Whether the data filter works on the 32-bit values of this form, and
+// whether it compares every frame that the data hold (the accumulation
+// filter, which sees a dropped first frame too). The 16-bit form is filtered
+// only where its frames are summed, which is done on their 32-bit values.
+template <class T>
+bool IsFiltered(const AcquiredLayout& layout, const FilterSettings& filter) {
+  return layout.sumsFrames || (std::is_same_v<T, std::int32_t> && filter.Mode != FilterMode::kNone);
+}
+template <class T>
+bool ComparesHeldFrames(const AcquiredLayout& layout, const FilterSettings& filter) {
+  return layout.sumsFrames ||
+         (std::is_same_v<T, std::int32_t> && filter.Mode == FilterMode::kAccumulation);
+}
+
+std::size_t Values(std::int64_t frames, std::int32_t pixels) {
+  return static_cast<std::size_t>(frames) * static_cast<std::size_t>(pixels);
+}
+
+// The values that reading the acquisition in the form T takes: the answer,
+// every frame that the data hold when the filter compares them, and at least
+// one frame when a dropped first frame must be read.
+template <class T>
+std::size_t WorkValues(const AcquiredLayout& layout, const FilterSettings& filter) {
+  if (ComparesHeldFrames<T>(layout, filter)) return Values(layout.frames, layout.pixels);
+  const std::size_t answer = Values(layout.ReturnedFrames(), layout.pixels);
+  return layout.dropsFirstFrame ? std::max(answer, Values(1, layout.pixels)) : answer;
+}
+
+// Reads the acquisition's 32-bit values into `area` (WorkValues long) and
+// filters them there, leaving the answer at its front. The spike filter works
+// on each frame alone, so it filters only the frames that the caller receives.
+TarvoStatus ReadFiltered(Camera& camera, const AcquiredLayout& layout, const FilterSettings& filter,
+                         std::span<std::int32_t> area) {
+  Micro& micro = *camera.slot.micro;
+  const AcqData& settings = *camera.slot.settings;
+  if (!ComparesHeldFrames<std::int32_t>(layout, filter)) {
+    TarvoStatus status = CopyReturnedFrames(micro, layout, area);
+    if (status != ST_SUCCESS) return status;
+    const std::size_t answer = Values(layout.ReturnedFrames(), layout.pixels);
+    FilterAcquiredData(area.first(answer), layout.pixels, layout.ReturnedFrames(), settings, filter,
+                       false);
+    return ST_SUCCESS;
+  }
+  const std::size_t held = Values(layout.frames, layout.pixels);
+  TarvoStatus status = CopyHeldFrames(micro, layout, area);
+  if (status != ST_SUCCESS) return status;
+  FilterAcquiredData(area.first(held), layout.pixels, layout.frames, settings, filter,
+                     layout.sumsFrames);
+  if (layout.dropsFirstFrame) {
+    const auto first = static_cast<std::ptrdiff_t>(layout.pixels);
+    std::copy(area.begin() + first, area.begin() + static_cast<std::ptrdiff_t>(held), area.begin());
+  }
+  return ST_SUCCESS;
+}
+
+// Reads the acquisition into `area`, which holds WorkValues<T> values; on
+// success its first ReturnedFrames() frames are the answer.
+template <class T>
+TarvoStatus ReadAcquisition(Camera& camera, const AcquiredLayout& layout,
+                            const FilterSettings& filter, std::span<T> area) {
+  if constexpr (std::is_same_v<T, std::int32_t>) {
+    if (IsFiltered<T>(layout, filter)) return ReadFiltered(camera, layout, filter, area);
+  }
+  return CopyReturnedFrames(*camera.slot.micro, layout, area);
+}
+
+// Reads through a work array of values W, then hands `out` the answer.
+template <class W, class T, class Read>
+TarvoStatus ReadThroughWorkArray(std::size_t values, std::span<T> out, Read&& read) {
+  std::vector<W> work(std::max(values, out.size()));
+  TarvoStatus status = read(std::span<W>(work));
+  if (status != ST_SUCCESS) return status;
   // The 16-bit form keeps the low 16 bits of each value, as its copy does.
-  std::transform(held.begin() + static_cast<std::ptrdiff_t>(first),
-                 held.begin() + static_cast<std::ptrdiff_t>(first + out.size()), out.begin(),
-                 [](From value) { return static_cast<To>(value); });
+  std::transform(work.begin(), work.begin() + static_cast<std::ptrdiff_t>(out.size()), out.begin(),
+                 [](W value) { return static_cast<T>(value); });
+  return ST_SUCCESS;
 }
 
 // Copies the acquisition's frames into `out` (as long as the caller's array),
-// through the process's data filter. The 32-bit form is filtered as the
-// filter mode says; the 16-bit form only where its frames are summed, which
-// is done on their 32-bit values.
+// through the process's data filter: in `out` itself where it has the room
+// that the reading takes, otherwise through a work array.
 template <class T>
 TarvoStatus CopyAcquiredFrames(Camera& camera, const AcquiredLayout& layout, std::span<T> out) {
-  Micro& micro = *camera.slot.micro;
   const FilterSettings filter = camera.library.Filter().Get();
-  const bool filtered =
-      layout.sumsFrames || (std::is_same_v<T, std::int32_t> && filter.Mode != FilterMode::kNone);
-  const std::size_t held =
-      static_cast<std::size_t>(layout.frames) * static_cast<std::size_t>(layout.pixels);
-  if (!filtered && held == out.size()) return CopyHeldFrames(micro, layout, out);
-  if (!filtered) {
-    std::vector<T> work(held);
-    TarvoStatus status = CopyHeldFrames(micro, layout, std::span(work));
-    if (status == ST_SUCCESS) DeliverFrames(layout, std::span<const T>(work), out);
-    return status;
+  const std::size_t values = WorkValues<T>(layout, filter);
+  auto read = [&](auto area) { return ReadAcquisition(camera, layout, filter, area); };
+  // Summed frames are summed on their 32-bit values, also for the 16-bit form.
+  if (!std::is_same_v<T, std::int32_t> && layout.sumsFrames) {
+    return ReadThroughWorkArray<std::int32_t>(values, out, read);
   }
-  std::vector<std::int32_t> work(held);
-  TarvoStatus status = CopyHeldFrames(micro, layout, std::span(work));
-  if (status != ST_SUCCESS) return status;
-  FilterAcquiredData(work, layout.pixels, layout.frames, *camera.slot.settings, filter,
-                     layout.sumsFrames);
-  DeliverFrames(layout, std::span<const std::int32_t>(work), out);
-  return ST_SUCCESS;
+  if (values <= out.size()) return read(out);
+  return ReadThroughWorkArray<T>(values, out, read);
+}
+
+// The checks of every GetAcquiredData form from its API-lock step on, and
+// the layout, which `copy` is handed.
+template <class Copy>
+TarvoStatus WithAcquiredLayout(Camera& camera, std::uint32_t size, Copy&& copy) {
+  if (camera.slot.State() == CameraState::kAcquiring) return ST_ACQUIRING;
+  if (!HasReadoutAreas(camera)) return ST_NOT_INITIALIZED;
+  std::optional<AcquiredLayout> layout = PlanAcquiredData(camera, size);
+  if (!layout) return ST_ARG2_INVALID;
+  return copy(*layout);
 }
 
 // The frame of every GetAcquiredData form: a finished acquisition is ended
@@ -134,11 +213,8 @@ TarvoStatus WithAcquiredData(const void* array, std::uint32_t size, Copy&& copy)
       return guard;
     if (array == nullptr) return ST_ARG1_INVALID;
     std::lock_guard<std::recursive_mutex> held(camera.slot.apiLock);
-    if (camera.slot.State() == CameraState::kAcquiring) return ST_ACQUIRING;
-    if (!HasReadoutAreas(camera)) return ST_NOT_INITIALIZED;
-    std::optional<AcquiredLayout> layout = PlanAcquiredData(camera, size);
-    if (!layout) return ST_ARG2_INVALID;
-    return copy(camera, *layout);
+    return WithAcquiredLayout(camera, size,
+                              [&](const AcquiredLayout& layout) { return copy(camera, layout); });
   });
 }
 
@@ -218,6 +294,23 @@ std::int32_t DmaFrames(const Camera& camera) {
 }
 
 }  // namespace
+
+std::size_t AcquiredDataWorkValues(Camera& camera, std::uint32_t size) {
+  std::optional<AcquiredLayout> layout = PlanAcquiredData(camera, size);
+  if (!layout) return size;
+  return std::max<std::size_t>(WorkValues<std::int32_t>(*layout, camera.library.Filter().Get()),
+                               size);
+}
+
+TarvoStatus ReadAcquiredData(Camera& camera, std::uint32_t size, std::span<std::int32_t> area) {
+  return WithAcquiredLayout(camera, size, [&](const AcquiredLayout& layout) {
+    const FilterSettings filter = camera.library.Filter().Get();
+    if (area.size() < std::max<std::size_t>(WorkValues<std::int32_t>(layout, filter), size))
+      return ST_ERROR;
+    return ReadAcquisition(camera, layout, filter, area);
+  });
+}
+
 }  // namespace tarvo
 
 using namespace tarvo;

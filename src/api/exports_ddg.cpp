@@ -15,18 +15,15 @@
 #include "device/external_delay_generator.h"
 #include "device/gpib_bus.h"
 #include "settings/acq_data.h"
+#include "settings/acquisition_modes.h"
 #include "tarvo.h"
 
 using namespace tarvo;
 
 namespace {
 
-constexpr std::int32_t kGatedOperation = 5;  // gating from an external generator
 constexpr double kNsPerSecond = 1e9;
 constexpr std::int32_t kHighestStepMode = 3;
-constexpr std::int32_t kHighestGain = 255;
-
-AcqData& Settings(Camera& camera) { return *camera.slot.settings; }
 
 std::uint8_t Switch(std::int32_t flag) { return flag != 0 ? 1 : 0; }
 
@@ -34,7 +31,7 @@ std::uint8_t Switch(std::int32_t flag) { return flag != 0 ? 1 : 0; }
 template <class Store>
 TarvoStatus StoreSetting(Store&& store) {
   return WithCamera(Needs::kController, Lock::kApi, [&](Camera& camera) {
-    store(Settings(camera));
+    store(camera.settings());
     MarkSettingsChanged(camera);
     return ST_SUCCESS;
   });
@@ -67,12 +64,12 @@ TarvoStatus TARVO_CALL SetDelayGenerator(int32_t board, int16_t address, int32_t
 
 TarvoStatus TARVO_CALL SetGate(float delay, float width, float step) {
   return WithCamera(Needs::kController, Lock::kApi, [&](Camera& camera) {
-    AcqData& s = Settings(camera);
+    AcqData& s = camera.settings();
     s.GateDelay = static_cast<float>(delay / kNsPerSecond);
     s.GateWidth = static_cast<float>(width / kNsPerSecond);
     s.GateStep = static_cast<float>(step / kNsPerSecond);
     const DelayGeneratorChoice& choice = camera.library.DelayGenerator();
-    if (s.Operation == kGatedOperation && IsOnGpib(choice.board, choice.address)) {
+    if (s.Operation == operation::kGated && IsOnGpib(choice.board, choice.address)) {
       GpibBus* bus = GetGpibBus();
       if (bus == nullptr) return ST_GPIB_ERROR;
       if (!SendGateNs(*bus, choice.board, static_cast<std::uint16_t>(choice.address.load()),
@@ -118,16 +115,7 @@ TarvoStatus TARVO_CALL SetDDGTimes(double t0, double delay, double width) {
 
 TarvoStatus TARVO_CALL SetDDGTriggerMode(int32_t mode) { return SetTriggerMode(mode); }
 
-TarvoStatus TARVO_CALL SetDDGGain(int32_t gain) {
-  return WithCamera(Needs::kController, Lock::kNone, [&](Camera& camera) {
-    if (gain < 0 || gain > kHighestGain) return ST_ARG1_INVALID;
-    std::lock_guard held(camera.slot.apiLock);
-    const TarvoStatus status = camera.slot.micro->SetGain(gain);
-    Settings(camera).Gain = gain;  // kept whatever the head answered
-    MarkSettingsChanged(camera);
-    return status;
-  });
-}
+TarvoStatus TARVO_CALL SetDDGGain(int32_t gain) { return SetGain(gain); }
 
 TarvoStatus TARVO_CALL SetDDGIOC(int32_t flag) {
   return StoreSetting([&](AcqData& s) { s.DDGIOC = Switch(flag); });
@@ -148,7 +136,7 @@ TarvoStatus TARVO_CALL SetDDGIOCFrequency(double frequency) {
 TarvoStatus TARVO_CALL SetDDGGateStep(double step) {
   return WithCamera(Needs::kController, Lock::kApi, [&](Camera& camera) {
     if (!(step >= 0.0)) return ST_ARG1_INVALID;
-    AcqData& s = Settings(camera);
+    AcqData& s = camera.settings();
     s.DDGVariableGateStep = 0;
     s.DDGGateStep = step;
     MarkSettingsChanged(camera);
@@ -161,7 +149,7 @@ TarvoStatus TARVO_CALL SetDDGGateStep(double step) {
 TarvoStatus TARVO_CALL SetDDGVariableGateStep(int32_t mode, double p1, double p2) {
   return WithCamera(Needs::kController, Lock::kApi, [&](Camera& camera) {
     if (mode < 0 || mode > kHighestStepMode) return ST_ARG1_INVALID;
-    AcqData& s = Settings(camera);
+    AcqData& s = camera.settings();
     s.DDGVariableGateStep = mode;
     if (mode > 0) {
       const std::size_t pair = 2 * static_cast<std::size_t>(mode - 1);

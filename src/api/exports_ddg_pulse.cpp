@@ -12,15 +12,14 @@
 #include "controller/micro.h"
 #include "platform/clock.h"
 #include "settings/acq_data.h"
+#include "settings/acquisition_modes.h"
 #include "tarvo.h"
 
 using namespace tarvo;
 
 namespace {
 
-constexpr double kFvbRowSeconds = 16e-6;  // shifting one row in full vertical binning
-constexpr std::int32_t kFullVerticalBinning = 0;
-constexpr std::int32_t kSingleScan = 1;
+constexpr double kFvbRowSeconds = 16e-6;   // shifting one row in full vertical binning
 constexpr std::int32_t kPulseSeen = 2000;  // counts that show the pulse
 constexpr std::int32_t kGainStep = 25;
 constexpr std::int32_t kHighestSearchGain = 225;
@@ -33,16 +32,14 @@ constexpr double kT0Ps = 64000.0;
 constexpr float kFineStepPs = 1000.0f;
 constexpr double kSmallestWindowPs = 1.0;  // halving stops below this
 
-AcqData& Settings(Camera& camera) { return *camera.slot.settings; }
-
 // What the search changes, put back however it ends.
 class SearchState {
  public:
   explicit SearchState(Camera& camera)
       : camera_(camera),
-        gain_(Settings(camera).Gain),
-        readMode_(Settings(camera).ReadMode),
-        acqMode_(Settings(camera).AcqMode) {}
+        gain_(camera.settings().Gain),
+        readMode_(camera.settings().ReadMode),
+        acqMode_(camera.settings().AcqMode) {}
   ~SearchState() {
     SetReadMode(readMode_);
     SetAcquisitionMode(acqMode_);
@@ -54,7 +51,7 @@ class SearchState {
   // Gain := gain, sent under the API lock.
   void SendGain(std::int32_t gain) {
     std::lock_guard held(camera_.slot.apiLock);
-    Settings(camera_).Gain = gain;
+    camera_.settings().Gain = gain;
     camera_.slot.micro->SetGain(gain);
     MarkSettingsChanged(camera_);
   }
@@ -108,7 +105,7 @@ TarvoStatus NarrowWindow(Camera& camera, SearchState& state, double resolution, 
       return s;
     }
     if (pa < kPulseSeen && pb < kPulseSeen) {
-      const std::int32_t gain = Settings(camera).Gain;
+      const std::int32_t gain = camera.settings().Gain;
       if (gain < kHighestSearchGain) {
         state.SendGain(gain + kGainStep);
         platform::SleepMs(kGainSettleMs);
@@ -164,9 +161,10 @@ TarvoStatus TARVO_CALL GetDDGIOCPulses(int32_t* pulses) {
     if (TarvoStatus s = GetAcquisitionTimings(&exposure, &accumulate, &kinetic); s != ST_SUCCESS) {
       return s;
     }
-    const AcqData& s = Settings(camera);
-    const double lost = s.ReadMode == kFullVerticalBinning ? s.DetectorHeight * kFvbRowSeconds
-                                                           : double{s.Shutter.ClosingTime()};
+    const AcqData& s = camera.settings();
+    const double lost = s.ReadMode == read_mode::kFullVerticalBinning
+                            ? s.DetectorHeight * kFvbRowSeconds
+                            : double{s.Shutter.ClosingTime()};
     const float frequency = static_cast<float>(s.DDGIOCFrequency);
     const double count = std::trunc((exposure - lost) * frequency + 0.5);
     *pulses = std::isfinite(count) && std::fabs(count) < 2147483647.0
@@ -185,9 +183,9 @@ TarvoStatus TARVO_CALL GetDDGPulse(double window, double resolution, double* del
     SearchState state(camera);
     state.SendGain(0);
     platform::SleepMs(kGainSettleMs);
-    if (TarvoStatus s = SetReadMode(kFullVerticalBinning); s != ST_SUCCESS) return s;
-    if (TarvoStatus s = SetAcquisitionMode(kSingleScan); s != ST_SUCCESS) return s;
-    const AcqData& s = Settings(camera);
+    if (TarvoStatus s = SetReadMode(read_mode::kFullVerticalBinning); s != ST_SUCCESS) return s;
+    if (TarvoStatus s = SetAcquisitionMode(acq_mode::kSingleScan); s != ST_SUCCESS) return s;
+    const AcqData& s = camera.settings();
     const std::int32_t count = s.FVBHBin > 0 ? s.DetectorWidth / s.FVBHBin : 0;
     if (count <= 0) return ST_ERROR;
     std::vector<std::int32_t> pixels(static_cast<std::size_t>(count));

@@ -11,21 +11,17 @@
 #include <fmt/printf.h>
 
 #include "api/camera_settings.h"
+#include "api/diagnostic_gate.h"
 #include "api/guard.h"
 #include "controller/head_link.h"
 #include "controller/micro.h"
 #include "head/head_record.h"
-#include "platform/ini_file.h"
 #include "platform/path.h"
 #include "settings/acq_data.h"
 
 using namespace tarvo;
 
 namespace {
-
-bool DiagnosticGateOpen(Library& library) {
-  return platform::ReadIniInt("System", "Debug", 0, library.ConfigFilePath()) != 0;
-}
 
 // A camera that has a controller and settings to work with, and is not
 // acquiring.

@@ -8,6 +8,8 @@
 #include "api/argument_checks.h"
 #include "api/guard.h"
 #include "controller/micro.h"
+#include "device/usb_requests.h"
+#include "platform/byte_order.h"
 #include "settings/acq_data.h"
 #include "tarvo.h"
 
@@ -32,7 +34,6 @@ constexpr std::size_t kCameraInfoBytes = 37;
 constexpr int32_t kInfoUsbCamera = 1;
 constexpr int32_t kInfoUsbLibraryLoaded = 2;
 constexpr int32_t kInfoHighSpeedUsb = 4;
-constexpr int32_t kHighSpeedPacketSize = 512;
 
 // Copies `text` with its terminator, at most `capacity` characters of it.
 void CopyText(const std::string& text, std::size_t capacity, char* out) {
@@ -50,9 +51,7 @@ void WriteCameraInfo(const AcqData& s, std::uint8_t* record) {
   // NOLINTNEXTLINE(bugprone-not-null-terminated-result)
   std::memcpy(record + kCompanyOffset, company.data(), company.size());
   const auto serial = static_cast<std::uint32_t>(s.SerialNumber);
-  for (std::size_t i = 0; i < 4; ++i) {
-    record[kSerialNumberOffset + i] = static_cast<std::uint8_t>(serial >> (8 * i));
-  }
+  PutLittleEndian(record, kSerialNumberOffset, serial);
 }
 
 // What the USB connection of a camera offers, as GetCameraInformation's bits.

@@ -10,6 +10,7 @@
 #include "api/guard.h"
 #include "controller/micro.h"
 #include "settings/acq_data.h"
+#include "settings/acquisition_modes.h"
 #include "tarvo.h"
 
 using namespace tarvo;
@@ -18,7 +19,6 @@ namespace {
 
 // Head classes (AcqData::Operation) that the camera type tells apart.
 constexpr std::int32_t kOperationClass1 = 1;
-constexpr std::int32_t kPhotonCountingOperation = 5;
 // A head model whose EM register is not offered as an amplifier.
 constexpr const char* kConventionalOnlyModel = "4240";
 
@@ -57,7 +57,7 @@ std::uint32_t CameraType(const AcqData& s, Micro& micro) {
     }
   }
   if (s.Pryzm != 0) return kCameraTypeIntensified;
-  if (s.Operation == kPhotonCountingOperation) return kCameraTypePhotonCounting;
+  if (s.Operation == operation::kGated) return kCameraTypePhotonCounting;
   if (s.Vexa != 0) return kCameraTypeSequencerHead;
   if (IsElectronMultiplying(s)) return kCameraTypeElectronMultiplying;
   return kCameraTypeConventional;
@@ -65,7 +65,7 @@ std::uint32_t CameraType(const AcqData& s, Micro& micro) {
 
 std::uint32_t GainFeatures(const AcqData& s, std::uint32_t cameraType) {
   constexpr std::uint32_t kBase = 7;
-  if (s.Pryzm != 0 || (s.Operation == kPhotonCountingOperation && s.IntensifierStatus == 1)) {
+  if (s.Pryzm != 0 || (s.Operation == operation::kGated && s.IntensifierStatus == 1)) {
     return kBase | 8;
   }
   if (cameraType == kCameraTypeElectronMultiplying) return kBase | 16;

@@ -37,10 +37,14 @@ TarvoStatus WithDevice(std::int32_t index, Operation&& operation) noexcept {
 
 extern "C" {
 
+// The camera's API lock, taken before the 1-Wire lock as ShutDown takes them,
+// keeps ShutDown from deleting the controller object while the network binds
+// to it; once bound, ShutDown has the network forget it first.
 TarvoStatus TARVO_CALL OWInit(int32_t bridgeAddress) {
   return WithLibrary([&](Library& library) {
-    std::lock_guard<std::mutex> held(library.OneWireLock());
     CameraSlot& slot = library.CurrentSlot();
+    std::lock_guard<std::recursive_mutex> camera(slot.apiLock);
+    std::lock_guard<std::mutex> held(library.OneWireLock());
     if (!slot.micro) return ST_NOT_INITIALIZED;
     if (bridgeAddress < kFirstI2CAddress || bridgeAddress > kLastI2CAddress) return ST_ARG1_INVALID;
     return library.OneWire().Init(slot.micro->MicroI2C(), bridgeAddress);

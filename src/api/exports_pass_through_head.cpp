@@ -8,9 +8,10 @@
 #include <string_view>
 
 #include "api/argument_checks.h"
+#include "api/diagnostic_gate.h"
 #include "api/guard.h"
 #include "controller/micro.h"
-#include "platform/ini_file.h"
+#include "device/camera_description.h"
 #include "settings/acq_data.h"
 
 using namespace tarvo;
@@ -25,10 +26,6 @@ constexpr std::int32_t kUsbTypeReadableWhileAcquiring[] = {4, 6};
 constexpr std::int32_t kVoltageConverter = 0x0D;
 constexpr std::array<std::uint8_t, 3> kCompensationOffFirst{0x01, 0x2F, 0xFF};
 constexpr std::array<std::uint8_t, 3> kCompensationOffSecond{0x02, 0x20, 0x00};
-
-bool DiagnosticGateOpen(const Library& library) {
-  return platform::ReadIniInt("System", "Debug", 0, library.ConfigFilePath()) != 0;
-}
 
 bool ReadableWhileAcquiring(Micro& micro) {
   std::int32_t type = 0;
@@ -85,7 +82,7 @@ TarvoStatus TARVO_CALL GetMCPGain(int32_t count, int32_t* gains, float* photoEle
   return WithCamera(Needs::kIdle, Lock::kNone, [&](Camera& camera) {
     if (count != kMcpGainPoints) return ST_ARG1_INVALID;
     if (TarvoStatus s = FirstNull({{2, gains}, {3, photoElectrons}}); s != ST_SUCCESS) return s;
-    if (camera.slot.micro->identity.Description.find("USB Pryzm") == std::string::npos) {
+    if (!DescriptionIsUsbPryzm(camera.slot.micro->identity.Description)) {
       return ST_NOT_AVAILABLE;
     }
     const AcqData& s = *camera.slot.settings;

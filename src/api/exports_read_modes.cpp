@@ -18,13 +18,8 @@ namespace {
 
 constexpr std::int32_t kMaxTrackBinning = 64;
 constexpr std::int32_t kMaxImageBinning = 16;
-constexpr std::uint8_t kCustomSizeSet = 255;
-// Head class 5 is the one that counts photons.
-constexpr std::int32_t kPhotonCountingOperation = 5;
 // The thresholds stay below 65356 (not 65536), as the controller has always had them.
 constexpr std::int32_t kThresholdLimit = 65356;
-
-AcqData& Settings(Camera& camera) { return *camera.slot.settings; }
 
 // Sets `field` to `binning` (1 to 64) and marks the settings changed.
 TarvoStatus SetTrackBinning(Camera& camera, std::int32_t& field, std::int32_t binning) {
@@ -57,7 +52,7 @@ ImageArea StoredImageArea(const AcqData& s) {
 }
 
 void StoreImageArea(Camera& camera, const ImageArea& a) {
-  AcqData& s = Settings(camera);
+  AcqData& s = camera.settings();
   s.ImageHBin = a.hbin;
   s.ImageVBin = a.vbin;
   s.ImageHStart = a.firstColumn;
@@ -73,7 +68,7 @@ extern "C" {
 
 TarvoStatus TARVO_CALL SetReadMode(int32_t mode) {
   return WithCamera(Needs::kIdle, Lock::kApi, [&](Camera& camera) {
-    AcqData& s = Settings(camera);
+    AcqData& s = camera.settings();
     if (mode != s.ReadMode) MarkSettingsChanged(camera);
     if (!InRange(mode, 0, read_mode::kCount - 1)) return ST_ARG1_INVALID;
     s.ReadMode = static_cast<std::uint8_t>(mode);
@@ -85,7 +80,7 @@ TarvoStatus TARVO_CALL SetReadMode(int32_t mode) {
 TarvoStatus TARVO_CALL SetMultiTrack(int32_t number, int32_t height, int32_t offset,
                                      int32_t* bottom, int32_t* gap) {
   return WithCamera(Needs::kIdle, Lock::kApi, [&](Camera& camera) {
-    AcqData& s = Settings(camera);
+    AcqData& s = camera.settings();
     const std::int64_t rows =
         s.CustomSizeMode == kCustomSizeSet ? s.CustomHeight : s.DetectorHeight;
     if (number < 1 || number > rows) return ST_ARG1_INVALID;
@@ -112,7 +107,7 @@ TarvoStatus TARVO_CALL SetMultiTrack(int32_t number, int32_t height, int32_t off
 
 TarvoStatus TARVO_CALL SetSingleTrack(int32_t centre, int32_t height) {
   return WithCamera(Needs::kIdle, Lock::kApi, [&](Camera& camera) {
-    AcqData& s = Settings(camera);
+    AcqData& s = camera.settings();
     if (!InRange(centre, 1, s.DetectorHeight)) return ST_ARG1_INVALID;
     // The track must lie on the sensor on both sides of its centre.
     const std::int64_t h = height;
@@ -127,25 +122,25 @@ TarvoStatus TARVO_CALL SetSingleTrack(int32_t centre, int32_t height) {
 
 TarvoStatus TARVO_CALL SetSingleTrackHBin(int32_t binning) {
   return WithCamera(Needs::kIdle, Lock::kApi, [&](Camera& camera) {
-    return SetTrackBinning(camera, Settings(camera).SingleTrackHBin, binning);
+    return SetTrackBinning(camera, camera.settings().SingleTrackHBin, binning);
   });
 }
 
 TarvoStatus TARVO_CALL SetMultiTrackHBin(int32_t binning) {
   return WithCamera(Needs::kIdle, Lock::kApi, [&](Camera& camera) {
-    return SetTrackBinning(camera, Settings(camera).MultiTrackHBin, binning);
+    return SetTrackBinning(camera, camera.settings().MultiTrackHBin, binning);
   });
 }
 
 TarvoStatus TARVO_CALL SetFVBHBin(int32_t binning) {
   return WithCamera(Needs::kIdle, Lock::kApi, [&](Camera& camera) {
-    return SetTrackBinning(camera, Settings(camera).FVBHBin, binning);
+    return SetTrackBinning(camera, camera.settings().FVBHBin, binning);
   });
 }
 
 TarvoStatus TARVO_CALL SetCustomTrackHBin(int32_t binning) {
   return WithCamera(Needs::kIdle, Lock::kApi, [&](Camera& camera) {
-    AcqData& s = Settings(camera);
+    AcqData& s = camera.settings();
     const std::int32_t before = s.CustomTrackHBin;
     TarvoStatus status = SetTrackBinning(camera, s.CustomTrackHBin, binning);
     if (status != ST_SUCCESS || before == binning) return status;
@@ -160,7 +155,7 @@ TarvoStatus TARVO_CALL SetCustomTrackHBin(int32_t binning) {
 
 TarvoStatus TARVO_CALL SetFullImage(int32_t hbin, int32_t vbin) {
   return WithCamera(Needs::kIdle, Lock::kApi, [&](Camera& camera) {
-    AcqData& s = Settings(camera);
+    AcqData& s = camera.settings();
     s.ImageAreaDefault = 0;
     if (!InRange(hbin, 1, kMaxImageBinning)) return ST_ARG1_INVALID;
     if (!InRange(vbin, 1, s.DetectorHeight)) return ST_ARG2_INVALID;
@@ -173,7 +168,7 @@ TarvoStatus TARVO_CALL SetFullImage(int32_t hbin, int32_t vbin) {
 TarvoStatus TARVO_CALL SetImage(int32_t hbin, int32_t vbin, int32_t hstart, int32_t hend,
                                 int32_t vstart, int32_t vend) {
   return WithCamera(Needs::kIdle, Lock::kApi, [&](Camera& camera) {
-    AcqData& s = Settings(camera);
+    AcqData& s = camera.settings();
     s.ImageAreaDefault = 0;
     const ImageArea area{hbin, vbin, hstart, hend, vstart, vend};
     if (TarvoStatus status = CheckImageArea(s, area); status != ST_SUCCESS) return status;
@@ -185,8 +180,8 @@ TarvoStatus TARVO_CALL SetImage(int32_t hbin, int32_t vbin, int32_t hstart, int3
 
 TarvoStatus TARVO_CALL SetPhotonCounting(int32_t state) {
   return WithCamera(Needs::kController, Lock::kApi, [&](Camera& camera) {
-    AcqData& s = Settings(camera);
-    if (s.Operation != kPhotonCountingOperation) return ST_SUCCESS;
+    AcqData& s = camera.settings();
+    if (s.Operation != operation::kGated) return ST_SUCCESS;
     s.PhotonCounting = state != 0 ? 1 : 0;
     MarkSettingsChanged(camera);
     return ST_SUCCESS;
@@ -197,8 +192,8 @@ TarvoStatus TARVO_CALL SetPhotonCountingThreshold(int32_t min, int32_t max) {
   return WithCamera(Needs::kController, Lock::kApi, [&](Camera& camera) {
     if (!InRange(min, 1, kThresholdLimit - 1)) return ST_ARG1_INVALID;
     if (!InRange(max, min, kThresholdLimit - 1)) return ST_ARG2_INVALID;
-    AcqData& s = Settings(camera);
-    if (s.Operation != kPhotonCountingOperation) return ST_SUCCESS;
+    AcqData& s = camera.settings();
+    if (s.Operation != operation::kGated) return ST_SUCCESS;
     s.PhotonCountingThresholdLow = min;
     s.PhotonCountingThresholdHigh = max;
     MarkSettingsChanged(camera);

@@ -27,13 +27,6 @@ constexpr std::int32_t kFirstAcquisitionType = 0;
 constexpr std::int32_t kLastAcquisitionType = 3;
 constexpr std::int32_t kFirstDataType = 1;
 constexpr std::int32_t kLastDataType = 18;
-constexpr std::uint8_t kCustomSizeSet = 255;
-
-// Trigger modes.
-constexpr std::int32_t kInternalTrigger = 0;
-constexpr std::int32_t kExternalTrigger = 1;
-constexpr std::int32_t kExternalStartTrigger = 6;
-constexpr std::int32_t kExternalExposureTrigger = 7;
 
 bool IsAcquisitionMode(std::int32_t mode) {
   return (mode >= acq_mode::kSingleScan && mode <= acq_mode::kRunTillAbortFrameTransfer) ||
@@ -41,16 +34,14 @@ bool IsAcquisitionMode(std::int32_t mode) {
 }
 
 bool IsTriggerMode(std::int32_t mode) {
-  return mode == kInternalTrigger || mode == kExternalTrigger || mode == kExternalStartTrigger ||
-         mode == kExternalExposureTrigger;
+  return mode == trigger_mode::kInternal || mode == trigger_mode::kExternal ||
+         mode == trigger_mode::kExternalStart || mode == trigger_mode::kExternalExposure;
 }
 
 // Modes in which every frame is a single exposure without a cycle of its own.
 bool FixesAccumulations(int mode) {
   return acq_mode::IsRing(mode) || mode == acq_mode::kSeriesDroppingFirstFrame;
 }
-
-AcqData& Settings(Camera& camera) { return *camera.slot.settings; }
 
 // The ring length of the run-till-abort modes: the images that the device's
 // DMA memory holds.
@@ -69,7 +60,7 @@ void Store(Camera& camera, Field& field, Value value) {
 
 // The counts and cycle times that the ring modes and mode 9 fix.
 void ApplyModeLimits(Camera& camera) {
-  AcqData& s = Settings(camera);
+  AcqData& s = camera.settings();
   if (acq_mode::IsRing(s.AcqMode)) Store(camera, s.NumberKinetics, RingLength(camera));
   if (!FixesAccumulations(s.AcqMode)) return;
   Store(camera, s.NumberAccumulations, 1);
@@ -78,7 +69,7 @@ void ApplyModeLimits(Camera& camera) {
 }
 
 TarvoStatus ChangeAcquisitionMode(Camera& camera, std::int32_t mode) {
-  AcqData& s = Settings(camera);
+  AcqData& s = camera.settings();
   TarvoStatus status = ST_SUCCESS;
   // Mode 0 is where a new camera starts, never a mode to choose.
   if (mode != s.AcqMode || !IsAcquisitionMode(mode)) {
@@ -107,7 +98,7 @@ TarvoStatus TARVO_CALL SetAcquisitionMode(int32_t mode) {
 TarvoStatus TARVO_CALL SetFrameTransferMode(int32_t mode) {
   return WithCamera(Needs::kIdle, Lock::kApi, [&](Camera& camera) {
     if (mode != 0 && mode != 1) return ST_ARG1_INVALID;
-    AcqData& s = Settings(camera);
+    AcqData& s = camera.settings();
     const bool on = mode == 1;
     TarvoStatus status = ST_SUCCESS;
     switch (s.AcqMode) {
@@ -139,7 +130,7 @@ TarvoStatus TARVO_CALL SetFrameTransferMode(int32_t mode) {
 TarvoStatus TARVO_CALL SetNumberAccumulations(int32_t number) {
   return WithCamera(Needs::kIdle, Lock::kApi, [&](Camera& camera) {
     if (number < 1) return ST_ARG1_INVALID;
-    AcqData& s = Settings(camera);
+    AcqData& s = camera.settings();
     if (FixesAccumulations(s.AcqMode)) {
       Store(camera, s.NumberAccumulations, 1);
       return number == 1 ? ST_SUCCESS : ST_ARG1_INVALID;
@@ -152,7 +143,7 @@ TarvoStatus TARVO_CALL SetNumberAccumulations(int32_t number) {
 TarvoStatus TARVO_CALL SetAccumulationCycleTime(float time) {
   return WithCamera(Needs::kIdle, Lock::kApi, [&](Camera& camera) {
     if (!IsTimeSetting(time)) return ST_ARG1_INVALID;
-    AcqData& s = Settings(camera);
+    AcqData& s = camera.settings();
     if (FixesAccumulations(s.AcqMode)) {
       Store(camera, s.AccumulationCycleTime, 0.0f);
       return ST_ARG1_INVALID;
@@ -165,7 +156,7 @@ TarvoStatus TARVO_CALL SetAccumulationCycleTime(float time) {
 TarvoStatus TARVO_CALL SetNumberKinetics(int32_t number) {
   return WithCamera(Needs::kIdle, Lock::kApi, [&](Camera& camera) {
     if (number < 1) return ST_ARG1_INVALID;
-    AcqData& s = Settings(camera);
+    AcqData& s = camera.settings();
     if (acq_mode::IsRing(s.AcqMode)) {
       Store(camera, s.NumberKinetics, RingLength(camera));
       return ST_ARG1_INVALID;
@@ -183,7 +174,7 @@ TarvoStatus TARVO_CALL SetNumberKinetics(int32_t number) {
 TarvoStatus TARVO_CALL SetKineticCycleTime(float time) {
   return WithCamera(Needs::kIdle, Lock::kApi, [&](Camera& camera) {
     if (!IsTimeSetting(time)) return ST_ARG1_INVALID;
-    Store(camera, Settings(camera).KineticCycleTime, time);
+    Store(camera, camera.settings().KineticCycleTime, time);
     return ST_SUCCESS;
   });
 }
@@ -191,7 +182,7 @@ TarvoStatus TARVO_CALL SetKineticCycleTime(float time) {
 TarvoStatus TARVO_CALL SetExposureTime(float time) {
   return WithCamera(Needs::kIdle, Lock::kApi, [&](Camera& camera) {
     if (!IsTimeSetting(time)) return ST_ARG1_INVALID;
-    AcqData& s = Settings(camera);
+    AcqData& s = camera.settings();
     time = std::min(time, kLongestExposure);
     if (time == s.ExposureTime) return ST_SUCCESS;
     s.ExposureTime = time;
@@ -206,7 +197,7 @@ TarvoStatus TARVO_CALL SetExposureTime(float time) {
 
 TarvoStatus TARVO_CALL SetTriggerMode(int32_t mode) {
   return WithCamera(Needs::kIdle, Lock::kApi, [&](Camera& camera) {
-    AcqData& s = Settings(camera);
+    AcqData& s = camera.settings();
     if (mode != s.TriggerMode) MarkSettingsChanged(camera);
     if (!IsTriggerMode(mode)) return ST_ARG1_INVALID;
     s.TriggerMode = static_cast<std::uint8_t>(mode);
@@ -219,7 +210,7 @@ TarvoStatus TARVO_CALL SetTriggerMode(int32_t mode) {
 TarvoStatus TARVO_CALL SetAcquisitionType(int32_t type) {
   return WithCamera(Needs::kIdle, Lock::kApi, [&](Camera& camera) {
     if (!InRange(type, kFirstAcquisitionType, kLastAcquisitionType)) return ST_ARG1_INVALID;
-    Settings(camera).AcquisitionType = static_cast<std::uint16_t>(type);
+    camera.settings().AcquisitionType = static_cast<std::uint16_t>(type);
     MarkSettingsChanged(camera);
     return ST_SUCCESS;
   });
@@ -228,7 +219,7 @@ TarvoStatus TARVO_CALL SetAcquisitionType(int32_t type) {
 TarvoStatus TARVO_CALL SetDataType(int32_t type) {
   return WithCamera(Needs::kIdle, Lock::kApi, [&](Camera& camera) {
     if (!InRange(type, kFirstDataType, kLastDataType)) return ST_ARG1_INVALID;
-    Settings(camera).DataType = type;
+    camera.settings().DataType = type;
     MarkSettingsChanged(camera);
     return ST_SUCCESS;
   });
@@ -236,7 +227,7 @@ TarvoStatus TARVO_CALL SetDataType(int32_t type) {
 
 TarvoStatus TARVO_CALL SetKestrelab(int32_t width, int32_t height) {
   return WithCamera(Needs::kIdle, Lock::kApi, [&](Camera& camera) {
-    AcqData& s = Settings(camera);
+    AcqData& s = camera.settings();
     if (!InRange(width, 1, s.DetectorWidth)) return ST_ARG1_INVALID;
     if (!InRange(height, 1, s.DetectorHeight)) return ST_ARG2_INVALID;
     // The custom size changes the multi-track layout and the timing clock, so
@@ -251,14 +242,14 @@ TarvoStatus TARVO_CALL SetKestrelab(int32_t width, int32_t height) {
 TarvoStatus TARVO_CALL SetVirtualChip(int32_t state) {
   return WithCamera(Needs::kIdle, Lock::kApi, [&](Camera& camera) {
     // The virtual chip changes the size of a fast-kinetics image.
-    Store(camera, Settings(camera).VirtualChip, state);
+    Store(camera, camera.settings().VirtualChip, state);
     return ST_SUCCESS;
   });
 }
 
 TarvoStatus TARVO_CALL SetVerticalRowBuffer(int32_t rows) {
   return WithCamera(Needs::kInitialised, Lock::kApi, [&](Camera& camera) {
-    Settings(camera).VerticalRowBuffer = rows;
+    camera.settings().VerticalRowBuffer = rows;
     MarkSettingsChanged(camera);
     return ST_SUCCESS;
   });
@@ -266,7 +257,7 @@ TarvoStatus TARVO_CALL SetVerticalRowBuffer(int32_t rows) {
 
 TarvoStatus TARVO_CALL SetFastExtTrigger(int32_t mode) {
   return WithCamera(Needs::kInitialised, Lock::kApi, [&](Camera& camera) {
-    Settings(camera).FastExtTrigger = mode;
+    camera.settings().FastExtTrigger = mode;
     MarkSettingsChanged(camera);
     return ST_SUCCESS;
   });

@@ -21,8 +21,6 @@ namespace {
 
 constexpr std::size_t At(std::int32_t index) { return static_cast<std::size_t>(index); }
 
-AcqData& Settings(Camera& camera) { return *camera.slot.settings; }
-
 bool IsChannel(const AcqData& s, std::int32_t channel) {
   return IsIndexOf(channel, s.NumberADChannels, AcqData::kADChannels);
 }
@@ -68,7 +66,7 @@ std::int32_t SelectedChannel(const AcqData& s) {
 // --- Selection ---------------------------------------------------------------
 
 void SelectHSSpeed(Camera& camera, std::int32_t index) {
-  AcqData& s = Settings(camera);
+  AcqData& s = camera.settings();
   s.HSSpeedIndex = index;
   s.HSTime = s.HSSpeeds[At(index)] * 1e-6f;
   s.DummyHSTime = s.HSTime;
@@ -93,14 +91,14 @@ extern "C" {
 TarvoStatus TARVO_CALL GetNumberHorizontalSpeeds(int32_t* number) {
   return WithCamera(Needs::kIdle, Lock::kApi, [&](Camera& camera) {
     if (number == nullptr) return ST_ARG1_INVALID;
-    *number = Settings(camera).NumberHSSpeeds;
+    *number = camera.settings().NumberHSSpeeds;
     return ST_SUCCESS;
   });
 }
 
 TarvoStatus TARVO_CALL SetHorizontalSpeed(int32_t index) {
   return WithCamera(Needs::kIdle, Lock::kApi, [&](Camera& camera) {
-    AcqData& s = Settings(camera);
+    AcqData& s = camera.settings();
     if (!IsHSSpeedIndex(s, index)) return ST_ARG1_INVALID;
     SetTime(camera, s.HSTime, s.HSSpeeds[At(index)] * 1e-6f);
     s.DummyHSTime = s.HSTime;
@@ -110,7 +108,7 @@ TarvoStatus TARVO_CALL SetHorizontalSpeed(int32_t index) {
 
 TarvoStatus TARVO_CALL GetHorizontalSpeed(int32_t index, int32_t* speed) {
   return WithCamera(Needs::kIdle, Lock::kApi, [&](Camera& camera) {
-    const AcqData& s = Settings(camera);
+    const AcqData& s = camera.settings();
     if (!IsHSSpeedIndex(s, index)) return ST_ARG1_INVALID;
     if (speed == nullptr) return ST_ARG2_INVALID;
     *speed = Rounded(s.HSSpeeds[At(index)]);
@@ -142,7 +140,7 @@ TarvoStatus TARVO_CALL SetVerticalSpeed(int32_t index) {
     const auto& table = camera.slot.config.VerticalSpeedTable;
     const auto capacity = static_cast<std::int32_t>(table.size());
     if (!IsIndexOf(index, camera.slot.verticalSpeedCount, capacity)) return ST_ARG1_INVALID;
-    SetTime(camera, Settings(camera).VSTime, table[At(index)] * 1e-6f);
+    SetTime(camera, camera.settings().VSTime, table[At(index)] * 1e-6f);
     return ST_SUCCESS;
   });
 }
@@ -152,14 +150,14 @@ TarvoStatus TARVO_CALL SetVerticalSpeed(int32_t index) {
 TarvoStatus TARVO_CALL GetNumberADChannels(int32_t* channels) {
   return WithCamera(Needs::kInitialised, Lock::kApi, [&](Camera& camera) {
     if (channels == nullptr) return ST_ARG1_INVALID;
-    *channels = Settings(camera).NumberADChannels;
+    *channels = camera.settings().NumberADChannels;
     return ST_SUCCESS;
   });
 }
 
 TarvoStatus TARVO_CALL SetADChannel(int32_t channel) {
   return WithCamera(Needs::kInitialised, Lock::kApi, [&](Camera& camera) {
-    AcqData& s = Settings(camera);
+    AcqData& s = camera.settings();
     if (s.Vexa == 0) return ST_SUCCESS;  // one channel, chosen by the speed
     if (!IsChannel(s, channel)) return ST_ARG1_INVALID;
     if (IsHSSpeedIndex(s, s.HSSpeedIndex) && SelectedChannel(s) == channel) return ST_SUCCESS;
@@ -174,7 +172,7 @@ TarvoStatus TARVO_CALL SetADChannel(int32_t channel) {
 
 TarvoStatus TARVO_CALL GetBitDepth(int32_t channel, int32_t* depth) {
   return WithCamera(Needs::kInitialised, Lock::kApi, [&](Camera& camera) {
-    const AcqData& s = Settings(camera);
+    const AcqData& s = camera.settings();
     if (s.Vexa != 0 && !IsChannel(s, channel)) return ST_ARG1_INVALID;
     if (depth == nullptr) return ST_ARG2_INVALID;
     *depth = s.Vexa != 0 ? s.ADChannels[At(channel)].BitDepth : 16;
@@ -184,7 +182,7 @@ TarvoStatus TARVO_CALL GetBitDepth(int32_t channel, int32_t* depth) {
 
 TarvoStatus TARVO_CALL GetNumberHSSpeeds(int32_t channel, int32_t amplifier, int32_t* speeds) {
   return WithCamera(Needs::kIdle, Lock::kApi, [&](Camera& camera) {
-    const AcqData& s = Settings(camera);
+    const AcqData& s = camera.settings();
     if (s.Vexa != 0) {
       if (!IsChannel(s, channel)) return ST_ARG1_INVALID;
       if (!IsAmplifier(s, amplifier)) return ST_ARG2_INVALID;
@@ -197,7 +195,7 @@ TarvoStatus TARVO_CALL GetNumberHSSpeeds(int32_t channel, int32_t amplifier, int
 
 TarvoStatus TARVO_CALL GetHSSpeed(int32_t channel, int32_t amplifier, int32_t index, float* speed) {
   return WithCamera(Needs::kIdle, Lock::kApi, [&](Camera& camera) {
-    const AcqData& s = Settings(camera);
+    const AcqData& s = camera.settings();
     if (s.Vexa == 0) {
       if (!IsHSSpeedIndex(s, index)) return ST_ARG3_INVALID;
       if (speed == nullptr) return ST_ARG4_INVALID;
@@ -217,7 +215,7 @@ TarvoStatus TARVO_CALL GetHSSpeed(int32_t channel, int32_t amplifier, int32_t in
 
 TarvoStatus TARVO_CALL SetHSSpeed(int32_t amplifier, int32_t index) {
   return WithCamera(Needs::kIdle, Lock::kApi, [&](Camera& camera) {
-    AcqData& s = Settings(camera);
+    AcqData& s = camera.settings();
     // Only a head with the I2C sequencer chooses its amplifier here; any other
     // head takes the index alone.
     std::int64_t merged = index;
@@ -248,14 +246,14 @@ TarvoStatus TARVO_CALL SetHSSpeed(int32_t amplifier, int32_t index) {
 TarvoStatus TARVO_CALL GetNumberVSSpeeds(int32_t* speeds) {
   return WithCamera(Needs::kIdle, Lock::kApi, [&](Camera& camera) {
     if (speeds == nullptr) return ST_ARG1_INVALID;
-    *speeds = Settings(camera).NumberVSSpeeds;
+    *speeds = camera.settings().NumberVSSpeeds;
     return ST_SUCCESS;
   });
 }
 
 TarvoStatus TARVO_CALL GetVSSpeed(int32_t index, float* speed) {
   return WithCamera(Needs::kIdle, Lock::kApi, [&](Camera& camera) {
-    const AcqData& s = Settings(camera);
+    const AcqData& s = camera.settings();
     if (!IsIndexOf(index, s.NumberVSSpeeds, AcqData::kMaxVSSpeeds)) return ST_ARG1_INVALID;
     if (speed == nullptr) return ST_ARG2_INVALID;
     *speed = s.VSSpeeds[At(index)];
@@ -267,7 +265,7 @@ TarvoStatus TARVO_CALL GetFastestRecommendedVSSpeed(int32_t* index, float* speed
   return WithCamera(Needs::kIdle, Lock::kApi, [&](Camera& camera) {
     if (index == nullptr) return ST_ARG1_INVALID;
     if (speed == nullptr) return ST_ARG2_INVALID;
-    const AcqData& s = Settings(camera);
+    const AcqData& s = camera.settings();
     const std::int32_t count = std::min(s.NumberVSSpeeds, AcqData::kMaxVSSpeeds);
     if (count < 1) return ST_NOT_AVAILABLE;
     // The first speed that is not faster than the head's normal shift; when
@@ -287,7 +285,7 @@ TarvoStatus TARVO_CALL GetFastestRecommendedVSSpeed(int32_t* index, float* speed
 
 TarvoStatus TARVO_CALL SetVSSpeed(int32_t index) {
   return WithCamera(Needs::kIdle, Lock::kApi, [&](Camera& camera) {
-    AcqData& s = Settings(camera);
+    AcqData& s = camera.settings();
     if (!IsIndexOf(index, s.NumberVSSpeeds, AcqData::kMaxVSSpeeds)) return ST_ARG1_INVALID;
     if (index == s.VSSpeedIndex) return ST_SUCCESS;
     s.VSSpeedIndex = index;

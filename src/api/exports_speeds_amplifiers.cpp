@@ -23,8 +23,6 @@ constexpr const char* kConventionalOnlyModel = "4240";
 
 constexpr std::size_t At(std::int32_t index) { return static_cast<std::size_t>(index); }
 
-AcqData& Settings(Camera& camera) { return *camera.slot.settings; }
-
 bool IsAmplifier(const AcqData& s, std::int32_t amplifier) {
   return amplifier >= 0 && amplifier < s.NoSensorOutputs;
 }
@@ -34,7 +32,7 @@ bool IsPreAmpGain(const AcqData& s, std::int32_t index) {
 }
 
 std::int32_t NumberVSAmplitudes(Camera& camera) {
-  const bool sequencerHead = Settings(camera).Vexa != 0;
+  const bool sequencerHead = camera.settings().Vexa != 0;
   return sequencerHead && camera.library.UsbCameraCount() == 0 ? kVSAmplitudesOfSequencerHeads : 0;
 }
 
@@ -76,7 +74,7 @@ TarvoStatus TARVO_CALL GetNumberVSAmplitudes(int32_t* number) {
 TarvoStatus TARVO_CALL SetVSAmplitude(int32_t amplitude) {
   return WithCamera(Needs::kIdle, Lock::kApi, [&](Camera& camera) {
     if (amplitude < 0 || amplitude >= NumberVSAmplitudes(camera)) return ST_ARG1_INVALID;
-    StoreChanged(camera, Settings(camera).VSAmplitude, amplitude);
+    StoreChanged(camera, camera.settings().VSAmplitude, amplitude);
     return ST_SUCCESS;
   });
 }
@@ -86,7 +84,7 @@ TarvoStatus TARVO_CALL SetVSAmplitude(int32_t amplitude) {
 TarvoStatus TARVO_CALL GetNumberAmp(int32_t* amplifiers) {
   return WithCamera(Needs::kInitialised, Lock::kApi, [&](Camera& camera) {
     if (amplifiers == nullptr) return ST_ARG1_INVALID;
-    *amplifiers = Settings(camera).NoSensorOutputs;
+    *amplifiers = camera.settings().NoSensorOutputs;
     return ST_SUCCESS;
   });
 }
@@ -100,7 +98,7 @@ TarvoStatus TARVO_CALL GetAmpDesc(int32_t amplifier, char* name, int32_t length)
   return WithCamera(Needs::kInitialised, Lock::kApi, [&](Camera& camera) {
     if (name == nullptr) return ST_ARG2_INVALID;
     if (length >= 1) name[0] = '\0';
-    const AcqData& s = Settings(camera);
+    const AcqData& s = camera.settings();
     if (!IsAmplifier(s, amplifier)) return ST_ARG1_INVALID;
     if (length < 1) return ST_ARG3_INVALID;
     const std::string description = AmplifierDescription(s, amplifier);
@@ -113,7 +111,7 @@ TarvoStatus TARVO_CALL GetAmpDesc(int32_t amplifier, char* name, int32_t length)
 
 TarvoStatus TARVO_CALL SetOutputAmplifier(int32_t amplifier) {
   return WithCamera(Needs::kIdle, Lock::kApi, [&](Camera& camera) {
-    AcqData& s = Settings(camera);
+    AcqData& s = camera.settings();
     if (!IsAmplifier(s, amplifier)) return ST_ARG1_INVALID;
     StoreChanged(camera, s.OutputAmplifier, amplifier);
     return ST_SUCCESS;
@@ -122,13 +120,13 @@ TarvoStatus TARVO_CALL SetOutputAmplifier(int32_t amplifier) {
 
 TarvoStatus TARVO_CALL SetBaselineClamp(int32_t state) {
   return WithCamera(Needs::kIdle, Lock::kApi, [&](Camera& camera) {
-    return SetSwitch(camera, Settings(camera).BaselineClamp, state);
+    return SetSwitch(camera, camera.settings().BaselineClamp, state);
   });
 }
 
 TarvoStatus TARVO_CALL SetHighCapacity(int32_t state) {
   return WithCamera(Needs::kIdle, Lock::kApi, [&](Camera& camera) {
-    return SetSwitch(camera, Settings(camera).HighCapacity, state);
+    return SetSwitch(camera, camera.settings().HighCapacity, state);
   });
 }
 
@@ -137,7 +135,7 @@ TarvoStatus TARVO_CALL SetHighCapacity(int32_t state) {
 TarvoStatus TARVO_CALL GetNumberPreAmpGains(int32_t* gains) {
   return WithCamera(Needs::kIdle, Lock::kApi, [&](Camera& camera) {
     if (gains == nullptr) return ST_ARG1_INVALID;
-    *gains = Settings(camera).GetNumberPreAmpGains();
+    *gains = camera.settings().GetNumberPreAmpGains();
     return ST_SUCCESS;
   });
 }
@@ -147,7 +145,7 @@ TarvoStatus TARVO_CALL IsPreAmpGainAvailable(int32_t channel, int32_t amplifier,
   return WithCamera(Needs::kIdle, Lock::kApi, [&](Camera& camera) {
     if (status == nullptr) return ST_ARG5_INVALID;
     *status = 0;
-    const AcqData& s = Settings(camera);
+    const AcqData& s = camera.settings();
     if (!IsIndexOf(channel, s.NumberADChannels, AcqData::kADChannels)) return ST_ARG1_INVALID;
     if (!IsAmplifier(s, amplifier)) return ST_ARG2_INVALID;
     if (s.Vexa == 0) return ST_SUCCESS;  // its gains are not calibrated per speed
@@ -160,7 +158,7 @@ TarvoStatus TARVO_CALL IsPreAmpGainAvailable(int32_t channel, int32_t amplifier,
 TarvoStatus TARVO_CALL GetPreAmpGain(int32_t index, float* gain) {
   return WithCamera(Needs::kIdle, Lock::kApi, [&](Camera& camera) {
     if (gain == nullptr) return ST_ARG2_INVALID;
-    const AcqData& s = Settings(camera);
+    const AcqData& s = camera.settings();
     if (!IsPreAmpGain(s, index)) return ST_ARG1_INVALID;
     *gain = s.PreAmpMult[At(index)];
     return ST_SUCCESS;
@@ -169,7 +167,7 @@ TarvoStatus TARVO_CALL GetPreAmpGain(int32_t index, float* gain) {
 
 TarvoStatus TARVO_CALL SetPreAmpGain(int32_t index) {
   return WithCamera(Needs::kIdle, Lock::kApi, [&](Camera& camera) {
-    AcqData& s = Settings(camera);
+    AcqData& s = camera.settings();
     if (!IsPreAmpGain(s, index)) return ST_ARG1_INVALID;
     StoreChanged(camera, s.PreAmpGainIndex, index);
     return ST_SUCCESS;
@@ -181,21 +179,21 @@ TarvoStatus TARVO_CALL SetPreAmpGain(int32_t index) {
 TarvoStatus TARVO_CALL SetFanMode(int32_t mode) {
   return WithCamera(Needs::kIdle, Lock::kApi, [&](Camera& camera) {
     if (mode < 0 || mode >= kFanModes) return ST_ARG1_INVALID;
-    return camera.slot.micro->SetFanMode(mode, Settings(camera).Pryzm != 0);
+    return camera.slot.micro->SetFanMode(mode, camera.settings().Pryzm != 0);
   });
 }
 
 TarvoStatus TARVO_CALL GetRegisterDump(int32_t* mode) {
   return WithCamera(Needs::kInitialised, Lock::kApi, [&](Camera& camera) {
     if (mode == nullptr) return ST_ARG1_INVALID;
-    *mode = Settings(camera).RegisterDump;
+    *mode = camera.settings().RegisterDump;
     return ST_SUCCESS;
   });
 }
 
 TarvoStatus TARVO_CALL SetRegisterDump(int32_t mode) {
   return WithCamera(Needs::kInitialised, Lock::kApi, [&](Camera& camera) {
-    AcqData& s = Settings(camera);
+    AcqData& s = camera.settings();
     if (mode != 0 && mode != s.RegisterDump) return ST_ARG1_INVALID;
     s.RegisterDumpValue = mode;
     MarkSettingsChanged(camera);

@@ -13,7 +13,6 @@ using namespace tarvo;
 
 namespace {
 
-constexpr float kNoReading = -999.0f;
 constexpr std::int32_t kNoRange = -999;
 
 bool InCoolerRange(const CoolerRecord& cooler, std::int32_t celsius) {
@@ -25,7 +24,7 @@ TarvoStatus ReadTemperature(Camera& camera, float& celsius) {
   CameraSlot& slot = camera.slot;
   TarvoStatus status = slot.micro->GetTemperature(celsius);
   // No reading, on any head, is a hardware error, never a temperature status.
-  if (std::trunc(celsius) == kNoReading) return ST_HARDWARE_ERROR;
+  if (std::trunc(celsius) == kNoTemperatureReading) return ST_HARDWARE_ERROR;
   if (slot.config.Cooler.On == 0) return ST_TEMP_OFF;
   if (slot.micro->records().RecordedTemperatureStatus.load() == ST_TEMP_NOT_REACHED) {
     // The controller found the head away from its set point after reaching it:
@@ -72,7 +71,7 @@ TarvoStatus TARVO_CALL CoolerOFF(void) {
 }
 
 TarvoStatus TARVO_CALL GetTemperatureF(float* celsius) {
-  if (celsius != nullptr) *celsius = kNoReading;
+  if (celsius != nullptr) *celsius = kNoTemperatureReading;
   return WithCamera(Needs::kControllerAnyState, Lock::kApi, [&](Camera& camera) {
     if (camera.slot.State() == CameraState::kAcquiring) return ST_ACQUIRING;
     if (celsius == nullptr) return ST_ARG1_INVALID;
@@ -81,7 +80,7 @@ TarvoStatus TARVO_CALL GetTemperatureF(float* celsius) {
 }
 
 TarvoStatus TARVO_CALL GetTemperature(int32_t* celsius) {
-  float reading = kNoReading;
+  float reading = kNoTemperatureReading;
   TarvoStatus status = GetTemperatureF(celsius != nullptr ? &reading : nullptr);
   if (celsius != nullptr) *celsius = TruncatedToInt32(reading);
   return status;

@@ -38,6 +38,10 @@ struct Camera {
   Library& library;
   CameraSlot& slot;
   std::int32_t index;
+
+  // The camera's settings, there from InitializeDevice to ShutDown: for exports
+  // whose guard needs an initialised camera.
+  AcqData& settings() const { return *slot.settings; }
 };
 
 // The guard's answer for a camera in `state`, or ST_SUCCESS when it passes.

@@ -3,6 +3,7 @@
 // copy of one image in either width. Call with the camera's API lock held.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -16,6 +17,20 @@ namespace tarvo {
 // The pixels of one image when the camera has read-out areas and they give
 // the pixel count that the last preparation kept; nothing otherwise.
 std::optional<std::int32_t> PreparedImagePixels(const Camera& camera);
+
+// GetAcquiredData for a save, which lends the memory that the copy and the
+// data filter work in, so that it needs no array of its own. Call inside the
+// exports' door with the camera's API lock held and the camera's state
+// checked as GetAcquiredData checks it.
+//
+// AcquiredDataWorkValues: how many values `area` must hold for an answer of
+// `size` values (at least `size`; more where the data hold frames that the
+// answer leaves out or sums, and the filter compares them all).
+// ReadAcquiredData: GetAcquiredData's answers from its API-lock step on, with
+// the answer in the first `size` values of `area` (the rest is overwritten);
+// ST_ERROR when `area` is shorter than AcquiredDataWorkValues.
+std::size_t AcquiredDataWorkValues(Camera& camera, std::uint32_t size);
+TarvoStatus ReadAcquiredData(Camera& camera, std::uint32_t size, std::span<std::int32_t> area);
 
 // Whether a caller's array of `size` values holds exactly `frames` images of
 // `pixels` values.

@@ -16,7 +16,6 @@ namespace {
 // table types, which take their table names instead.
 constexpr std::string_view kCustomAxisLabel = "User Type";
 constexpr std::string_view kAcquisitionFilename = "Acquisition";
-constexpr float kNoTemperature = -999.0f;
 
 bool HasOneSubImage(const AcqData& s) {
   return s.AcqMode == acq_mode::kFastKinetics || s.ReadMode == read_mode::kFullVerticalBinning ||
@@ -145,7 +144,7 @@ void FillInstrumentHeader(const AcqData& settings, const InstrumentReadings& rea
   dataSet.SetHeadModel(settings.HeadModel);
   const bool reading =
       readings.temperatureStatus == ST_SUCCESS || readings.temperatureStatus == ST_TEMP_STABILIZED;
-  header.Temperature = reading ? static_cast<float>(settings.Temperature) : kNoTemperature;
+  header.Temperature = reading ? static_cast<float>(settings.Temperature) : kNoTemperatureReading;
   FillShutter(settings.Shutter, dataSet.Shutter);
   FillCalibration(settings, dataSet);
   FillTimes(settings, sequencer, header);

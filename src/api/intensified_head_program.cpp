@@ -5,14 +5,13 @@
 
 #include "controller/intensifier_registers.h"
 #include "controller/internal_ddg.h"
+#include "settings/acquisition_modes.h"
 
 namespace tarvo {
 namespace {
 
 using namespace intensifier;
 
-constexpr std::int32_t kGatedMode = 5;  // the delay generator times the gate
-constexpr std::uint8_t kFullVerticalBinning = 0;
 constexpr double kRowShiftSeconds = 1.6e-5;  // per row of a full vertical binning
 
 // The settings' register-1 codes, in the order DDGChannelCodes holds them.
@@ -71,7 +70,7 @@ void WriteTimes(Micro& micro, const AcqData& acq) {
 // The exposure the head integrates: without the shutter's closing time, or in
 // full vertical binning without the shift of the rows.
 double IntegratedExposure(const AcqData& acq, double exposure) {
-  if (acq.ReadMode != kFullVerticalBinning) return exposure - acq.Shutter.ClosingTime();
+  if (acq.ReadMode != read_mode::kFullVerticalBinning) return exposure - acq.Shutter.ClosingTime();
   return exposure - acq.DetectorHeight * kRowShiftSeconds;
 }
 
@@ -143,7 +142,7 @@ void ProgramIntensifiedHead(Micro& micro, AcqData& acq, const std::function<doub
   micro.I2CWrite(device, kDelayGeneratorSelect,
                  acq.TriggerMode == 0 ? kInternalTriggerCode : kExternalTriggerCode);
   micro.I2CWrite(device, kDelayGeneratorCommit, 0);
-  if (acq.GateMode != kGatedMode) return;
+  if (acq.GateMode != operation::kGated) return;
 
   WriteTimes(micro, acq);
   const bool ioc = acq.DDGIOC != 0;

@@ -9,6 +9,7 @@
 #include "device/pci_camera_manager.h"
 #include "device/usb_camera_manager.h"
 #include "platform/dynamic_library.h"
+#include "platform/system.h"
 
 namespace tarvo {
 
@@ -61,12 +62,33 @@ std::int32_t Library::IndexOfHandle(std::uint32_t handle) const {
 }
 
 namespace {
+
+// Holds the one instance, and tears it down when the library is unloaded. At
+// the end of a Windows process, though, the system has already ended the
+// cameras' threads and the client's, wherever they stood: a device thread in
+// the middle of a USB transfer holds the USB library's lock for good, and a
+// teardown would wait for it, or for a thread that no longer runs, forever.
+// Then only LeaveAtProcessEnd's few safe steps are taken, and the instance
+// is left to the process's end, which frees its memory and closes its devices.
+struct InstanceHolder {
+  InstanceHolder() = default;
+  InstanceHolder(const InstanceHolder&) = delete;
+  InstanceHolder& operator=(const InstanceHolder&) = delete;
+  ~InstanceHolder() {
+    if (!instance || !platform::ProcessIsEnding()) return;
+    LeaveAtProcessEnd(*instance);
+    static_cast<void>(instance.release());
+  }
+  std::unique_ptr<Library> instance = std::make_unique<Library>();
+};
+
 // Built on first use rather than while the module loads: no export can be reached
 // before that, and the system's loader holds no lock of its own while it runs.
 std::unique_ptr<Library>& Instance() {
-  static std::unique_ptr<Library> instance = std::make_unique<Library>();
-  return instance;
+  static InstanceHolder holder;
+  return holder.instance;
 }
+
 }  // namespace
 
 Library& TheLibrary() { return *Instance(); }

@@ -1,10 +1,11 @@
 // The one owner of the library's state: the camera counts, the current camera,
 // the camera handles, the eight camera slots and their device records, and the
 // few values that really are process-wide. It is built when the library is
-// loaded and destroyed when it is unloaded (on Windows the library keeps
-// itself loaded, so that is at the process's exit: its threads must never
-// outlive its code); only src/api knows which camera is current, everything
-// below is handed the objects it works on.
+// first used and destroyed when it is unloaded, which joins its threads: they
+// must never outlive its code. On Windows the library keeps itself loaded until
+// the process ends, and by then the system has ended the threads itself: the
+// instance is then left to the system (library.cpp). Only src/api knows which
+// camera is current; everything below is handed the objects it works on.
 //
 // Threads: the counts, handles and current camera are written without a lock,
 // as the interface gives no guarantee for concurrent camera selection; they are
@@ -63,7 +64,6 @@ class Library {
 
   std::int32_t PciCameraCount() const { return pciCount_.load(); }
   std::int32_t UsbCameraCount() const { return usbCount_.load(); }
-  void SetUsbCameraCount(std::int32_t count) { usbCount_.store(count); }
   std::int32_t AvailableCameraCount() const { return availableCount_.load(); }
   // Counted at load and kept; nothing else reads it.
   std::int32_t SpectrographDeviceCount() const { return spectrographCount_.load(); }

@@ -272,7 +272,7 @@ TarvoStatus StartUpCamera(Library& library, std::int32_t index, const char* dire
     status = StartUpLocked(library, index);
   }
   slot.settingsChanged.store(true);
-  slot.micro->Prepared = 0;
+  slot.micro->InvalidatePreparation();
   OpenAcquisitionEvent(slot);
   slot.micro->DelayMs(kSettleAfterStartUpMs);
   if (status == ST_SUCCESS) StartMonitorThread(library, index);
@@ -312,6 +312,30 @@ void TearDownCamera(Library& library, std::int32_t index) {
     library.Frames().Clear();
     slot.state.store(CameraState::kNotInitialized);
     slot.opened = false;
+  }
+}
+
+void LeaveAtProcessEnd(Library& library) {
+  const std::int32_t index = library.CurrentIndex();
+  CameraSlot& slot = library.Slot(index);
+  if (!slot.micro) return;
+  // A thread that was ended while it held the lock (the monitor, an export)
+  // may have left the camera half way through an exchange: then nothing is sent.
+  // A free lock stays free, as no other thread is left to take it. The
+  // controller's own locks below it are free too, as the device threads of an
+  // idle camera do not talk to it; only an export that works without the API
+  // lock, ended at that very moment, could hold one.
+  try {
+    std::unique_lock<std::recursive_mutex> held(slot.apiLock, std::try_to_lock);
+    if (held.owns_lock()) SwitchCoolerOffForShutDown(library, index);
+  } catch (...) {
+    // Best effort: the process ends either way.
+  }
+  // The stop requests alone: the threads have already ended, and waking them
+  // would take a lock.
+  if (!slot.monitorThread.joinable()) return;
+  for (std::int32_t camera = 0; camera < kMaxCameras; ++camera) {
+    library.Slot(camera).monitorStopRequest.store(true);
   }
 }
 

@@ -26,4 +26,12 @@ TarvoStatus StartUpCamera(Library& library, std::int32_t index, const char* dire
 // camera is then not initialised.
 void TearDownCamera(Library& library, std::int32_t index);
 
+// The library's part in the end of a process that left its cameras open, once
+// the system has ended every other thread (platform::ProcessIsEnding): the
+// current camera's cooler is switched off when its cooler mode is 0, the camera
+// is idle and its API lock is free, and every camera's monitor thread gets its
+// stop request. Nothing waits for a lock, a thread or a device; the cameras
+// stay as they are, for the system to close with the process.
+void LeaveAtProcessEnd(Library& library);
+
 }  // namespace tarvo

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -48,19 +49,53 @@ std::size_t AcquiredPerFrame(const std::vector<SubImageRun>& runs) {
   return pixels;
 }
 
-// The acquisition as GetAcquiredData gives it, laid out as the data set lays
-// out its pixels.
-TarvoStatus ReadAcquiredValues(const TTarvoImage& dataSet, std::vector<std::int32_t>& values) {
-  const auto frames = static_cast<std::size_t>(dataSet.GetNumberImages());
-  std::vector<std::int32_t> acquired(AcquiredPerFrame(SubImageRuns(dataSet)) * frames);
-  if (acquired.empty()) return ST_NOT_INITIALIZED;  // nothing was acquired to save
-  TarvoStatus status =
-      GetAcquiredData(acquired.data(), static_cast<std::uint32_t>(acquired.size()));
+// The values that GetAcquiredData answers for the data set's frames.
+std::size_t AcquiredValues(const TTarvoImage& dataSet) {
+  return AcquiredPerFrame(SubImageRuns(dataSet)) *
+         static_cast<std::size_t>(dataSet.GetNumberImages());
+}
+
+// The memory that reading the data set's acquisition takes, in values: never
+// fewer than the data set keeps.
+std::size_t WorkValues(Camera& camera, const TTarvoImage& dataSet) {
+  const std::size_t acquired = AcquiredValues(dataSet);
+  if (acquired > std::numeric_limits<std::uint32_t>::max()) return acquired;
+  return AcquiredDataWorkValues(camera, static_cast<std::uint32_t>(acquired));
+}
+
+// Reads the acquisition, as GetAcquiredData answers it, into `area`
+// (WorkValues long), and leaves the values that the data set keeps at its
+// front, laid out as the data set lays out its pixels.
+TarvoStatus ReadKeptValues(Camera& camera, const TTarvoImage& dataSet,
+                           std::span<std::int32_t> area) {
+  const std::size_t acquired = AcquiredValues(dataSet);
+  if (acquired > std::numeric_limits<std::uint32_t>::max() || area.size() < acquired)
+    return ST_ERROR;
+  TarvoStatus status = ReadAcquiredData(camera, static_cast<std::uint32_t>(acquired), area);
   if (status != ST_SUCCESS) return status;
-  std::optional<std::vector<std::int32_t>> kept = KeepWholeBins(dataSet, std::move(acquired));
-  if (!kept) return ST_ERROR;
-  values = std::move(*kept);
-  return ST_SUCCESS;
+  return KeepWholeBins(dataSet, area.first(acquired)) ? ST_SUCCESS : ST_ERROR;
+}
+
+// The integers that the data set keeps, for a writer of integers.
+TarvoStatus ReadIntegers(Camera& camera, const TTarvoImage& dataSet,
+                         std::vector<std::int32_t>& values) {
+  if (AcquiredValues(dataSet) == 0) return ST_NOT_INITIALIZED;  // nothing was acquired to save
+  values.assign(WorkValues(camera, dataSet), 0);
+  TarvoStatus status = ReadKeptValues(camera, dataSet, values);
+  values.resize(status == ST_SUCCESS ? std::size_t{dataSet.GetTotalLength()} : 0);
+  return status;
+}
+
+// Fills the data set's store with the acquisition, read into the store's own
+// memory, which grows where the reading takes more room than the pixels.
+TarvoStatus FillDataSet(Camera& camera, TGundleImage& dataSet) {
+  if (AcquiredValues(dataSet) == 0) return ST_NOT_INITIALIZED;  // nothing was acquired to save
+  TarvoStatus status = ST_ERROR;
+  dataSet.FillInPlace(WorkValues(camera, dataSet), [&](std::span<std::int32_t> area) {
+    status = ReadKeptValues(camera, dataSet, area);
+    return status == ST_SUCCESS;
+  });
+  return status;
 }
 
 // The state tests, in the order of save_common.h.
@@ -73,25 +108,6 @@ TarvoStatus CheckSaveState(const SaveOptions& options, Camera& camera) {
   return CheckGuard(Needs::kController, camera.slot.State());
 }
 
-// Fills the data set's store with the acquisition: read into the store itself
-// when each frame is read out whole, otherwise through the integers kept of
-// whole bins.
-TarvoStatus FillDataSet(TGundleImage& dataSet) {
-  if (AcquiredPerFrame(SubImageRuns(dataSet)) != dataSet.GetPixelsPerFrame()) {
-    std::vector<std::int32_t> values;
-    if (TarvoStatus status = ReadAcquiredValues(dataSet, values); status != ST_SUCCESS)
-      return status;
-    return dataSet.FillFromAcquired(values) ? ST_SUCCESS : ST_ERROR;
-  }
-  if (dataSet.GetTotalLength() == 0) return ST_NOT_INITIALIZED;  // nothing was acquired to save
-  TarvoStatus status = ST_ERROR;
-  dataSet.FillInPlace([&](std::span<std::int32_t> integers) {
-    status = GetAcquiredData(integers.data(), static_cast<std::uint32_t>(integers.size()));
-    return status == ST_SUCCESS;
-  });
-  return status;
-}
-
 TarvoStatus SaveUnderLock(const SaveOptions& options, const DataSetCheck& check,
                           const SaveWriter& write, Camera& camera) {
   if (camera.slot.State() == CameraState::kAcquiring) return ST_ACQUIRING;
@@ -102,8 +118,8 @@ TarvoStatus SaveUnderLock(const SaveOptions& options, const DataSetCheck& check,
   if (options.newUserComment) camera.slot.userTextComment = std::string(*options.newUserComment);
   FillInstrumentHeader(camera, *dataSet);
   std::vector<std::int32_t> values;
-  TarvoStatus status =
-      options.writesIntegers ? ReadAcquiredValues(*dataSet, values) : FillDataSet(*dataSet);
+  TarvoStatus status = options.writesIntegers ? ReadIntegers(camera, *dataSet, values)
+                                              : FillDataSet(camera, *dataSet);
   if (status != ST_SUCCESS) return status;
   return write(SavedAcquisition{camera, *dataSet, values});
 }
@@ -119,23 +135,23 @@ TarvoStatus SaveAcquisition(const SaveOptions& options, const DataSetCheck& chec
   });
 }
 
-std::optional<std::vector<std::int32_t>> KeepWholeBins(const TTarvoImage& dataSet,
-                                                       std::vector<std::int32_t> acquired) {
+bool KeepWholeBins(const TTarvoImage& dataSet, std::span<std::int32_t> acquired) {
   const std::vector<SubImageRun> runs = SubImageRuns(dataSet);
   const std::size_t perFrame = AcquiredPerFrame(runs);
   const auto frames = static_cast<std::size_t>(dataSet.GetNumberImages());
-  if (acquired.size() != perFrame * frames) return std::nullopt;
-  if (perFrame == dataSet.GetPixelsPerFrame()) return acquired;
-  std::vector<std::int32_t> kept;
-  kept.reserve(std::size_t{dataSet.GetTotalLength()});
-  auto from = acquired.cbegin();
+  if (acquired.size() != perFrame * frames) return false;
+  if (perFrame == dataSet.GetPixelsPerFrame()) return true;
+  // Each run moves towards the front, never past values still to be moved.
+  auto to = acquired.begin();
+  auto from = acquired.begin();
   for (std::size_t frame = 0; frame < frames; ++frame) {
     for (const SubImageRun& run : runs) {
-      kept.insert(kept.end(), from, from + static_cast<std::ptrdiff_t>(run.kept));
+      const auto kept = static_cast<std::ptrdiff_t>(run.kept);
+      to = to == from ? to + kept : std::copy(from, from + kept, to);
       from += static_cast<std::ptrdiff_t>(run.acquired);
     }
   }
-  return kept;
+  return true;
 }
 
 TarvoStatus WriteFile(const char* path, const std::function<void(std::ostream&)>& write) {

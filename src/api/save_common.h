@@ -26,10 +26,11 @@
 // the answer. A failed allocation answers 20010 through the exports' door.
 //
 // A save holds one copy of the acquisition beside the camera's buffer: the
-// integers are read into the data set's own store and turned into floats
-// there. Only a binning that leaves partial bins needs the integers apart
-// (the data set keeps fewer values than are read), and a writer of integers
-// (`writesIntegers`) keeps them instead of a filled data set.
+// integers are read, and filtered, into the data set's own store and turned
+// into floats there; a writer of integers (`writesIntegers`) keeps them in
+// place of a filled data set. Where reading takes more room than the data set
+// keeps (partial bins, frames that the answer drops or sums), the store holds
+// that room until the save ends.
 //
 // Threads: runs on the thread of the export, holding the camera's API lock
 // from step 2 to the end, so no other export changes the settings or the
@@ -42,7 +43,6 @@
 #include <ostream>
 #include <span>
 #include <string_view>
-#include <vector>
 
 #include "api/guard.h"
 #include "imagefile/gundle_image.h"
@@ -83,14 +83,14 @@ inline TarvoStatus NoDataSetCheck(const TGundleImage&) { return ST_SUCCESS; }
 TarvoStatus SaveAcquisition(const SaveOptions& options, const DataSetCheck& check,
                             const SaveWriter& write);
 
-// The acquired integers, frames of the read-out's pixels each, as the data set
-// lays out its pixels: a binning that does not divide its area leaves a
-// partial bin, which the camera reads out but no pixel of the data set holds,
-// so each sub-image keeps the values of its whole bins (its first ones) and
-// each frame becomes GetPixelsPerFrame() values long. Nothing when `acquired`
-// is not as long as the read-out of the data set's frames.
-std::optional<std::vector<std::int32_t>> KeepWholeBins(const TTarvoImage& dataSet,
-                                                       std::vector<std::int32_t> acquired);
+// Lays out the acquired integers as the data set lays out its pixels, in
+// place: `acquired` holds frames of the read-out's pixels each, and a binning
+// that does not divide its area leaves a partial bin, which the camera reads
+// out but no pixel of the data set holds, so each sub-image keeps the values
+// of its whole bins (its first ones). Afterwards the first GetTotalLength()
+// values are the data set's. False, with nothing moved, when `acquired` is not
+// as long as the read-out of the data set's frames.
+bool KeepWholeBins(const TTarvoImage& dataSet, std::span<std::int32_t> acquired);
 
 // Opens `path` for binary output, replacing a file there, hands the stream to
 // `write`, and closes it. ST_ARG1_INVALID when the path is null, the file

@@ -17,9 +17,6 @@ bool IsFrameTransferRing(std::int32_t mode) {
   return mode == kFrameTransfer || mode == kRunTillAbortFrameTransfer;
 }
 
-constexpr std::int32_t kExternalTrigger = 1;
-constexpr std::int32_t kFastOperation = 2;
-
 // Images the controller counts up to in the run-till-abort modes: "for ever",
 // or the most a sequencer head's program can count.
 constexpr std::uint32_t kEndlessImages = 0x7FFFFFFF;
@@ -68,7 +65,7 @@ std::uint32_t SentReadMode(const AcqData& settings) {
 
 std::uint32_t SentExposure(const AcqData& settings, const ControllerTimes& times) {
   if (IsFrameTransferRing(settings.AcqMode)) {
-    return settings.TriggerMode == kExternalTrigger ? 0 : Word(times.ExposureTicksFirstRow);
+    return settings.TriggerMode == trigger_mode::kExternal ? 0 : Word(times.ExposureTicksFirstRow);
   }
   if (settings.AcqMode == kFastKinetics) {
     return TruncatedUnits(double{times.Results[kFastKineticsExposureResult]} + 5e-7, kMicroseconds,
@@ -81,7 +78,7 @@ std::uint32_t SentExposure(const AcqData& settings, const ControllerTimes& times
 // external trigger needs one unit.
 std::uint32_t SentWaitUnits(const AcqData& settings, std::uint32_t units) {
   if (IsFrameTransferRing(settings.AcqMode)) return 0;
-  if (settings.TriggerMode == kExternalTrigger) return 1;
+  if (settings.TriggerMode == trigger_mode::kExternal) return 1;
   return units;
 }
 
@@ -94,7 +91,7 @@ std::uint32_t SentImages(const AcqData& settings, const ControllerCounts& counts
 }
 
 std::uint32_t ClockDivisor(const ControllerCounts& counts) {
-  if (counts.Operation == kFastOperation) return kFastOperationDivisor;
+  if (counts.Operation == operation::kFast) return kFastOperationDivisor;
   if (counts.AcqMode == kFastKinetics) return kFastKineticsDivisor;
   return kDefaultDivisor;
 }
@@ -196,8 +193,9 @@ AcquisitionBlockWords BuildAcquisitionBlock(const AcqData& settings, const Contr
   block[kWordClockDivisor] = ClockDivisor(counts);
   block[kWordFastExtTrigger] = Word(settings.FastExtTrigger);
   block[kWordType] = Word(settings.Type);
-  block[kWordExposureTicks] =
-      frameTransferRing && settings.TriggerMode != kExternalTrigger ? Word(times.ExposureTicks) : 0;
+  block[kWordExposureTicks] = frameTransferRing && settings.TriggerMode != trigger_mode::kExternal
+                                  ? Word(times.ExposureTicks)
+                                  : 0;
   block[kWordPipelineDepth] = PipelineDepth(settings);
   block[kWordFastPixelClock] = double{settings.HSTime} < kFastPixelTime ? 1 : 0;
   block[kWordFirstDmaAddress] = facts.DmaAddresses[0];

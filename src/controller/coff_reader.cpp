@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "controller/byte_order.h"
+#include "platform/byte_order.h"
 
 namespace tarvo {
 namespace {

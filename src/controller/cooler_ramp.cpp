@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "settings/cooler_set_point.h"
+
 namespace tarvo {
 namespace {
 
@@ -10,7 +12,6 @@ constexpr std::int32_t kDefaultRampRate = 10;
 constexpr std::int32_t kMinRampRate = 1;
 constexpr std::int32_t kMaxRampRate = 100;
 constexpr double kRampWordAtRate10 = 2000000.0;
-constexpr std::int32_t kCoolerOffSetPoint = -999;
 constexpr std::int32_t kWarmUpCelsius = 20;
 
 }  // namespace
@@ -24,7 +25,7 @@ std::uint32_t CoolerRampWord(std::int32_t rate) {
 }
 
 std::int32_t RampTarget(std::int32_t requested, float currentCelsius, std::int32_t idleCelsius) {
-  if (requested == kCoolerOffSetPoint && currentCelsius < static_cast<float>(idleCelsius)) {
+  if (requested == kCoolerOff && currentCelsius < static_cast<float>(idleCelsius)) {
     return kWarmUpCelsius;
   }
   return requested;

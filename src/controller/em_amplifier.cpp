@@ -3,10 +3,12 @@
 #include <string>
 
 #include "controller/em_calibration.h"
-#include "controller/head_registers.h"
 #include "controller/micro.h"
+#include "device/camera_description.h"
+#include "device/head_registers.h"
 #include "patterns/section_selection.h"
 #include "patterns/sequencer_program.h"
+#include "platform/text.h"
 
 namespace tarvo {
 namespace {
@@ -29,13 +31,8 @@ constexpr std::uint8_t kResetA = 0xC9;
 constexpr std::uint8_t kResetB = 0xD9;
 constexpr std::int32_t kEmChannel = 1;
 
-bool Contains(const std::string& text, const char* part) {
-  return text.find(part) != std::string::npos;
-}
-
 bool HasEmAmplifierPath(const std::string& description) {
-  return Contains(description, "Galeth") || Contains(description, "Dexbox") ||
-         Contains(description, "USB Pryzm");
+  return DescriptionIsEmFamily(description);
 }
 
 std::int32_t SelectedChannel(const AcqData& s) {
@@ -113,23 +110,25 @@ std::int32_t Micro::PulseEMReset() {
 
 void Micro::SetAmplifierDacs(const AcqData& s) {
   const std::string& d = identity.Description;
-  if (!Contains(d, "Galeth") && !Contains(d, "Dexbox")) return;
+  if (!DescriptionIsGaleth(d) && !DescriptionIsDexbox(d)) return;
   std::int32_t v = 0;
   if (const auto entry = SelectedCalibration(s)) {
     v = entry->Of(s.OutputAmplifier == 0 ? entry->Channel->ChNormal : entry->Channel->ChHRRange);
   }
-  auto send = [&](std::int32_t device, std::uint8_t a, std::uint8_t b, std::uint8_t c) {
-    const std::uint8_t bytes[] = {a, b, c};
+  auto send = [&](std::int32_t device, std::uint8_t channel, DacWord word) {
+    const std::uint8_t bytes[] = {channel, word[0], word[1]};
     I2CBurstWrite(device, bytes);
   };
-  send(kVoltageDevice, 1, static_cast<std::uint8_t>(0x20 | ((v >> 8) & 0x0F)),
-       static_cast<std::uint8_t>(v & 0xFF));
-  send(kVoltageDevice, 2, 0x20, 0x00);
-  send(kVoltageDevice, 4, 0x2F, 0xFF);
-  send(kAmplitudeDevice, 4, static_cast<std::uint8_t>((s.AmplifierDac1 >> 8) & 0xFF),
-       static_cast<std::uint8_t>(s.AmplifierDac1 & 0xFF));
-  send(kVoltageDevice, 8, static_cast<std::uint8_t>((s.AmplifierDac2 >> 8) & 0xFF),
-       static_cast<std::uint8_t>(s.AmplifierDac2 & 0xFF));
+  // The record's two amplifier words go as they are stored, high byte first.
+  auto stored = [](std::int32_t word) {
+    return DacWord{static_cast<std::uint8_t>((word >> 8) & 0xFF),
+                   static_cast<std::uint8_t>(word & 0xFF)};
+  };
+  send(kVoltageDevice, 1, DacCodeBytes(v));
+  send(kVoltageDevice, 2, DacCodeBytes(0));
+  send(kVoltageDevice, 4, kDacFullScale);
+  send(kAmplitudeDevice, 4, stored(s.AmplifierDac1));
+  send(kVoltageDevice, 8, stored(s.AmplifierDac2));
 }
 
 void Micro::SetPreAmpRegisterValues(std::uint8_t mode, const std::array<std::uint8_t, 3>& values) {

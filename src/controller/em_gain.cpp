@@ -6,15 +6,16 @@
 #include <string>
 
 #include "controller/em_calibration.h"
-#include "controller/head_registers.h"
 #include "controller/micro.h"
+#include "device/camera_description.h"
+#include "device/head_registers.h"
+#include "platform/text.h"
 
 namespace tarvo {
 namespace {
 
 using namespace head;
 
-constexpr std::int32_t kSetPointOff = -999;
 constexpr double kRoomTemperature = 20.0;
 constexpr double kTemperatureBase = 50.0;
 constexpr std::int32_t kCalibratedSpeeds = 5;
@@ -23,22 +24,15 @@ constexpr std::int32_t kNoGain = -2;
 constexpr std::int32_t kNoCalibration = -3;
 
 constexpr std::int32_t kLargestGalethGain = 255;
-constexpr std::uint8_t kOutputOn[] = {0x2F, 0xFF};
-constexpr std::uint8_t kDacCommand = 0x20;
 
 bool Ok(TarvoStatus status) { return status == ST_SUCCESS; }
-bool Contains(const std::string& text, const char* part) {
-  return text.find(part) != std::string::npos;
-}
-
 std::int32_t LargestCode(std::int32_t bits) {
   return static_cast<std::int32_t>((std::int64_t{1} << (bits % 32)) - 1);
 }
 
 // A converter burst, sent once more when the first attempt fails; the outcome.
-TarvoStatus SendConverter(Micro& micro, std::int32_t device, std::uint8_t a, std::uint8_t b,
-                          std::uint8_t c) {
-  const std::uint8_t bytes[] = {a, b, c};
+TarvoStatus SendConverter(Micro& micro, std::int32_t device, std::uint8_t channel, DacWord word) {
+  const std::uint8_t bytes[] = {channel, word[0], word[1]};
   TarvoStatus status = micro.I2CBurstWrite(device, bytes);
   if (!Ok(status)) status = micro.I2CBurstWrite(device, bytes);
   return status;
@@ -47,13 +41,9 @@ TarvoStatus SendConverter(Micro& micro, std::int32_t device, std::uint8_t a, std
 // A 12-bit code in the converter's 12-bit form, else the code's top 8 bits.
 TarvoStatus SendGainCode(Micro& micro, std::uint8_t select, std::int32_t v, std::int32_t bits) {
   if (bits == 12) {
-    return SendConverter(micro, kAmplitudeDevice, select,
-                         static_cast<std::uint8_t>(kDacCommand | ((v >> 8) & 0x0F)),
-                         static_cast<std::uint8_t>(v & 0xFF));
+    return SendConverter(micro, kAmplitudeDevice, select, DacCodeBytes(v));
   }
-  return SendConverter(micro, kAmplitudeDevice, select,
-                       static_cast<std::uint8_t>(kDacCommand | ((v >> 4) & 0x0F)),
-                       static_cast<std::uint8_t>((v << 4) & 0xF0));
+  return SendConverter(micro, kAmplitudeDevice, select, DacCodeBytesLeftAligned(v));
 }
 
 // The gain the converters are given: the calibrated code when the head has a
@@ -71,7 +61,7 @@ std::int32_t GainCode(const Micro& micro, const AcqData& s) {
 
 std::int32_t Micro::EMGainToDac(const AcqData& s, std::int32_t gain) const {
   const double t =
-      s.Temperature == kSetPointOff ? kRoomTemperature : static_cast<double>(s.Temperature);
+      s.Temperature == kCoolerOff ? kRoomTemperature : static_cast<double>(s.Temperature);
   if (s.HSSpeedIndex < 0 || s.HSSpeedIndex >= kCalibratedSpeeds) return kNoSpeed;
   if (gain < 1) return kNoGain;
   const auto& c = s.SpeedCalibration[static_cast<std::size_t>(s.HSSpeedIndex)];
@@ -92,7 +82,7 @@ std::int32_t Micro::EMGainToDac(const AcqData& s, std::int32_t gain) const {
 
 std::int32_t Micro::EMDacToGain(const AcqData& s, std::int32_t code) const {
   const double t =
-      s.Temperature == kSetPointOff ? kRoomTemperature : static_cast<double>(s.Temperature);
+      s.Temperature == kCoolerOff ? kRoomTemperature : static_cast<double>(s.Temperature);
   if (s.HSSpeedIndex < 0 || s.HSSpeedIndex >= kCalibratedSpeeds) return kNoSpeed;
   const auto& c = s.SpeedCalibration[static_cast<std::size_t>(s.HSSpeedIndex)];
   if (!(c[0] > 0.0f)) return kNoCalibration;
@@ -109,9 +99,9 @@ TarvoStatus Micro::SetEMCCDGain(const AcqData& s) {
   const std::int32_t g = GainCode(*this, s);
   if (UsbModelTypeFlag != 0) return SetUsbGaterGain(g);
   const std::string& d = identity.Description;
-  const bool galeth = Contains(d, "Galeth");
-  const bool dexbox = Contains(d, "Dexbox");
-  if (!galeth && !dexbox && !Contains(d, "USB Pryzm")) SetEMClockVoltage(s);
+  const bool galeth = DescriptionIsGaleth(d);
+  const bool dexbox = DescriptionIsDexbox(d);
+  if (!galeth && !dexbox && !DescriptionIsUsbPryzm(d)) SetEMClockVoltage(s);
   if (galeth) return SetGalethEMGain(g, s);
   if (dexbox) return SetDexboxEMGain(g, s.GainDAC);
   return SetEMGainDac(g, s.GainDAC);
@@ -131,9 +121,7 @@ TarvoStatus Micro::SetGalethEMGain(std::int32_t gain, const AcqData& s) {
 }
 
 TarvoStatus Micro::WriteGalethEMDac(std::int32_t code) {
-  return SendConverter(*this, kAmplitudeDevice, 1,
-                       static_cast<std::uint8_t>(kDacCommand | ((code >> 8) & 0x0F)),
-                       static_cast<std::uint8_t>(code & 0xFF));
+  return SendConverter(*this, kAmplitudeDevice, 1, DacCodeBytes(code));
 }
 
 namespace {
@@ -143,10 +131,10 @@ TarvoStatus SetGainWithOutput(Micro& micro, bool& outputOn, std::uint8_t s1, std
                               std::int32_t g, std::int32_t bits) {
   if (g == 0) {
     outputOn = false;
-    return SendConverter(micro, kAmplitudeDevice, s1, kDacCommand, 0x00);
+    return SendConverter(micro, kAmplitudeDevice, s1, DacCodeBytes(0));
   }
   if (!outputOn) {
-    const TarvoStatus on = SendConverter(micro, kAmplitudeDevice, s1, kOutputOn[0], kOutputOn[1]);
+    const TarvoStatus on = SendConverter(micro, kAmplitudeDevice, s1, kDacFullScale);
     if (!Ok(on)) return on;
     outputOn = true;
   }
@@ -170,9 +158,9 @@ TarvoStatus Micro::SetEMClockVoltage(const AcqData& s) {
   const std::int32_t largest = LargestCode(s.GainDAC);
   if (s.EPROMVersion < 6) {
     const std::int32_t adjust = s.BaselineOffsetAdjust;
-    SendConverter(*this, kVoltageDevice, 2,
-                  static_cast<std::uint8_t>(((adjust & 0xFF) >> 4) | 0x20),
-                  static_cast<std::uint8_t>(((adjust << 4) | 0x0F) & 0xFF));
+    DacWord word = DacCodeBytesLeftAligned(adjust);
+    word[1] |= 0x0F;  // the unused low bits are sent set
+    SendConverter(*this, kVoltageDevice, 2, word);
   }
   if (!(s.EPROMVersion > 2 && s.EMClockCompensation != 0)) return ST_SUCCESS;
   if (s.KolmMode == 0 && s.OutputAmplifier != 0) g = 0;
@@ -203,14 +191,10 @@ TarvoStatus Micro::SetEMClockVoltage(const AcqData& s) {
   if (s.EPROMVersion >= 6) {
     const std::uint8_t off = v < 0.0f ? 1 : 2;
     const std::uint8_t on = v < 0.0f ? 2 : 1;
-    SendConverter(*this, kVoltageDevice, off, kDacCommand, 0x00);
-    return SendConverter(*this, kVoltageDevice, on,
-                         static_cast<std::uint8_t>(kDacCommand | ((code >> 8) & 0x0F)),
-                         static_cast<std::uint8_t>(code & 0xFF));
+    SendConverter(*this, kVoltageDevice, off, DacCodeBytes(0));
+    return SendConverter(*this, kVoltageDevice, on, DacCodeBytes(code));
   }
-  return SendConverter(*this, kVoltageDevice, 1,
-                       static_cast<std::uint8_t>(kDacCommand | ((code >> 4) & 0x0F)),
-                       static_cast<std::uint8_t>((code << 4) & 0xF0));
+  return SendConverter(*this, kVoltageDevice, 1, DacCodeBytesLeftAligned(code));
 }
 
 }  // namespace tarvo

@@ -6,22 +6,6 @@
 
 namespace tarvo {
 
-TarvoStatus MicroHeadBus::I2CRead(std::int32_t device, std::int32_t reg, std::uint8_t& value) {
-  return micro_.I2CRead(device, reg, value);
-}
-
-TarvoStatus MicroHeadBus::I2CWrite(std::int32_t device, std::int32_t reg, std::uint8_t value) {
-  return micro_.I2CWrite(device, reg, value);
-}
-
-TarvoStatus MicroHeadBus::I2CBurstRead(std::int32_t device, std::span<std::uint8_t> data) {
-  return micro_.I2CBurstRead(device, data);
-}
-
-TarvoStatus MicroHeadBus::I2CBurstWrite(std::int32_t device, std::span<const std::uint8_t> data) {
-  return micro_.I2CBurstWrite(device, data);
-}
-
 std::int32_t MicroHeadBus::UsbCameraType() {
   if (!micro_.IsUsb()) return 0;
   std::int32_t type = 0;

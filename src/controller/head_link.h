@@ -12,40 +12,45 @@
 
 namespace tarvo {
 
-// The camera's I2C bus alone, over the controller's I2C operations. The
-// controller owns one for its potentiometer table; the controller must outlive it.
-class MicroHeadBus final : public HeadBus {
+// The head bus's four I2C operations (HeadBus or HeadController), each passed
+// to the controller's own; a head adapter derives from it and adds the rest.
+template <class Bus>
+class MicroI2CForwarder : public Bus {
  public:
-  explicit MicroHeadBus(Micro& micro) : micro_(micro) {}
+  TarvoStatus I2CRead(std::int32_t device, std::int32_t reg, std::uint8_t& value) override {
+    return micro_.I2CRead(device, reg, value);
+  }
+  TarvoStatus I2CWrite(std::int32_t device, std::int32_t reg, std::uint8_t value) override {
+    return micro_.I2CWrite(device, reg, value);
+  }
+  TarvoStatus I2CBurstRead(std::int32_t device, std::span<std::uint8_t> data) override {
+    return micro_.I2CBurstRead(device, data);
+  }
+  TarvoStatus I2CBurstWrite(std::int32_t device, std::span<const std::uint8_t> data) override {
+    return micro_.I2CBurstWrite(device, data);
+  }
 
-  TarvoStatus I2CRead(std::int32_t device, std::int32_t reg, std::uint8_t& value) override;
-  TarvoStatus I2CWrite(std::int32_t device, std::int32_t reg, std::uint8_t value) override;
-  TarvoStatus I2CBurstRead(std::int32_t device, std::span<std::uint8_t> data) override;
-  TarvoStatus I2CBurstWrite(std::int32_t device, std::span<const std::uint8_t> data) override;
-  std::int32_t UsbCameraType() override;
-  bool IsGalethCamera() override { return micro_.IsGalethCamera(); }
-  TarvoStatus SwitchHead(bool on) override { return micro_.SwitchHead(on); }
-
- private:
+ protected:
+  explicit MicroI2CForwarder(Micro& micro) : micro_(micro) {}
   Micro& micro_;
 };
 
-class HeadLink final : public HeadController {
+// The camera's I2C bus alone, over the controller's I2C operations. The
+// controller owns one for its potentiometer table; the controller must outlive it.
+class MicroHeadBus final : public MicroI2CForwarder<HeadBus> {
  public:
-  HeadLink(Micro& micro, AcqData& settings) : micro_(micro), settings_(settings), bus_(micro) {}
+  explicit MicroHeadBus(Micro& micro) : MicroI2CForwarder(micro) {}
 
-  TarvoStatus I2CRead(std::int32_t device, std::int32_t reg, std::uint8_t& value) override {
-    return bus_.I2CRead(device, reg, value);
-  }
-  TarvoStatus I2CWrite(std::int32_t device, std::int32_t reg, std::uint8_t value) override {
-    return bus_.I2CWrite(device, reg, value);
-  }
-  TarvoStatus I2CBurstRead(std::int32_t device, std::span<std::uint8_t> data) override {
-    return bus_.I2CBurstRead(device, data);
-  }
-  TarvoStatus I2CBurstWrite(std::int32_t device, std::span<const std::uint8_t> data) override {
-    return bus_.I2CBurstWrite(device, data);
-  }
+  std::int32_t UsbCameraType() override;
+  bool IsGalethCamera() override { return micro_.IsGalethCamera(); }
+  TarvoStatus SwitchHead(bool on) override { return micro_.SwitchHead(on); }
+};
+
+class HeadLink final : public MicroI2CForwarder<HeadController> {
+ public:
+  HeadLink(Micro& micro, AcqData& settings)
+      : MicroI2CForwarder(micro), settings_(settings), bus_(micro) {}
+
   std::int32_t UsbCameraType() override { return bus_.UsbCameraType(); }
   bool IsGalethCamera() override { return bus_.IsGalethCamera(); }
   TarvoStatus SwitchHead(bool on) override { return bus_.SwitchHead(on); }
@@ -70,7 +75,6 @@ class HeadLink final : public HeadController {
   std::int32_t VerticalShiftRowCount() override;
 
  private:
-  Micro& micro_;
   AcqData& settings_;
   MicroHeadBus bus_;
 };

@@ -5,6 +5,7 @@
 
 #include "controller/intensifier_registers.h"
 #include "controller/micro.h"
+#include "device/camera_description.h"
 
 namespace tarvo {
 namespace {
@@ -27,10 +28,6 @@ constexpr StatusBit kStatusBits[] = {
     {kStatusB, 0x10, 93, 113},
     {kStatusMcpVoltage, 0x20, 93, 113},
 };
-
-bool IsUsbPryzm(const std::string& description) {
-  return description.find("USB Pryzm") != std::string::npos;
-}
 
 // The status device's converter may be caught mid-update, so a value counts
 // once two reads in a row agree. A read that failed agrees with nothing, and
@@ -71,14 +68,14 @@ TarvoStatus Micro::GetCameraInformation(std::int32_t& bits) {
 }
 
 std::int32_t Micro::GetHVFlag() {
-  if (!IsUsbPryzm(identity.Description)) return kNotAvailable;
+  if (!DescriptionIsUsbPryzm(identity.Description)) return kNotAvailable;
   const std::optional<std::uint8_t> value = SettledStatus(*device_, kStatusHighVoltage);
   if (!value) return kNotAvailable;
   return *value >= kHighVoltageOn ? 1 : 0;
 }
 
 std::int32_t Micro::GetMCPVoltage() {
-  if (!IsUsbPryzm(identity.Description)) return kNotAvailable;
+  if (!DescriptionIsUsbPryzm(identity.Description)) return kNotAvailable;
   const std::optional<std::uint8_t> value = SettledStatus(*device_, kStatusMcpVoltage);
   return value ? std::int32_t{*value} : kNotAvailable;
 }

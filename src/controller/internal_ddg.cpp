@@ -7,6 +7,7 @@
 
 #include "controller/intensifier_registers.h"
 #include "controller/micro.h"
+#include "platform/byte_order.h"
 
 namespace tarvo {
 
@@ -22,11 +23,8 @@ std::int64_t TruncatedSteps(double value) {
 }
 
 std::array<std::uint8_t, kDelayGeneratorValueBytes> FortyBits(std::int64_t value) {
-  const auto bits = static_cast<std::uint64_t>(value);
   std::array<std::uint8_t, kDelayGeneratorValueBytes> bytes{};
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    bytes[i] = static_cast<std::uint8_t>(bits >> (8 * i));
-  }
+  PutLittleEndian(bytes, 0, static_cast<std::uint64_t>(value), bytes.size());
   return bytes;
 }
 

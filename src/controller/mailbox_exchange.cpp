@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "controller/byte_order.h"
-#include "controller/mailbox_wait.h"
 #include "device/device.h"
+#include "platform/byte_order.h"
+#include "platform/poll_until.h"
 
 namespace tarvo {
 namespace {
@@ -110,18 +110,18 @@ TarvoStatus MailboxExchange::Run(const HostWords& cmd, HostWords& reply,
 }
 
 bool MailboxExchange::WaitOutgoingEmpty(std::int32_t mailbox) {
-  return PollUntil([&] { return device_.IsOutgoingMailboxEmpty(mailbox) == ST_SUCCESS; },
-                   timeoutMs_);
+  return platform::PollUntil([&] { return device_.IsOutgoingMailboxEmpty(mailbox) == ST_SUCCESS; },
+                             timeoutMs_);
 }
 
 bool MailboxExchange::WaitIncomingEmpty(std::int32_t mailbox) {
-  return PollUntil([&] { return device_.IsIncomingMailboxEmpty(mailbox) == ST_SUCCESS; },
-                   timeoutMs_);
+  return platform::PollUntil([&] { return device_.IsIncomingMailboxEmpty(mailbox) == ST_SUCCESS; },
+                             timeoutMs_);
 }
 
 bool MailboxExchange::WaitIncomingHolds(std::int32_t mailbox) {
-  return PollUntil([&] { return device_.IsIncomingMailboxEmpty(mailbox) != ST_SUCCESS; },
-                   timeoutMs_);
+  return platform::PollUntil([&] { return device_.IsIncomingMailboxEmpty(mailbox) != ST_SUCCESS; },
+                             timeoutMs_);
 }
 
 // The code goes into mailbox 1 last: its arrival tells the program that the

@@ -2,11 +2,11 @@
 #include "controller/micro.h"
 
 #include "controller/head_link.h"
-#include "controller/head_registers.h"
 #include "controller/micro_i2c_interfaces.h"
 #include "device/devasys_adapter.h"
 #include "device/device_pci.h"
 #include "device/device_usb.h"
+#include "device/head_registers.h"
 #include "device/usb_library.h"
 #include "platform/clock.h"
 #include "platform/ini_file.h"

@@ -9,9 +9,9 @@
 // reader, the version records and the cooler conversions live in their own
 // files; Micro strings them together under the operations' names.
 //
-// Life: made by InitializeDevice, deleted by ShutDown. Between construction and
-// OpenDriver no host command is exchanged (ST_HARDWARE_ERROR). The device chosen
-// at construction never changes.
+// Life: made by InitializeDevice, deleted by ShutDown or the library's unload.
+// Between construction and OpenDriver no host command is exchanged
+// (ST_HARDWARE_ERROR). The device chosen at construction never changes.
 //
 // Threads: every operation is called with the camera's API lock held, except
 // the DeviceOwner operations, which the device threads call, and
@@ -40,6 +40,7 @@
 #include "controller/acquisition_block.h"
 #include "controller/coff_reader.h"
 #include "controller/host_command.h"
+#include "controller/micro_state.h"
 #include "controller/versions.h"
 #include "device/camera_records.h"
 #include "device/device.h"
@@ -53,6 +54,7 @@
 #include "patterns/sequencer_program_timing.h"
 #include "platform/event.h"
 #include "settings/acq_data.h"
+#include "settings/cooler_set_point.h"
 #include "settings/readout_area.h"
 #include "tarvo.h"
 
@@ -67,10 +69,8 @@ class TMicroI2C;
 class TDevaSysUSBI2CIO;
 class TDevaSysUsbI2CIODevice;
 
-// The accessory marker that means "no camera-bus spectrograph".
-inline constexpr std::int32_t kNoAccessory = -999;
-// The cooler set point that means "off".
-inline constexpr std::int32_t kCoolerOff = -999;
+// The temperature reading that means none was obtained.
+inline constexpr float kNoTemperatureReading = -999.0f;
 
 enum class DeviceKind { kUsb, kPci };
 
@@ -96,63 +96,11 @@ struct MicroSetup {
 
 class Micro final : public UsbDeviceOwner, public accessories::ZptController {
  public:
-  // Identity and configuration.
-  struct Identity {
-    std::int32_t CameraIndex = 0;
-    // The head's sequencer, registers, cooler DAC and EEPROM are programmed
-    // over I2C. Set by InitializeDevice right after construction; read by the
-    // device threads.
-    std::int32_t I2CSequencerFlag = 0;
-    std::string IniPath;
-    std::string HeadModel;
-    bool IsUsb = false;       // the device is a USB camera's
-    std::string Description;  // the device description; empty until found
-    std::int32_t DemoMode = 0;
-    std::int32_t MSTimings = 0;  // 1: the PCI event thread takes frame time stamps
-    // 0: ShutDown, the library's detach and the destructor switch the cooler off.
-    std::int32_t CoolerMode = 0;
-    std::int32_t AccessoryMarker = kNoAccessory;
-    std::int32_t SerialNumber = 0;
-    std::uint8_t EngineVersion = 0;
-    std::uint8_t EngineRevision = 0;
-    std::uint8_t CardType1 = 0;  // the card has the doorbell and its own program
-    std::int32_t HighSpeedController = 0;
-    std::array<std::uint32_t, 4> PciLocation{0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
-    std::string ControllerCardModel;  // at most 10 characters
-    std::int32_t Option = 0;
-  };
-
-  // Temperature and cooler.
-  struct Temperature {
-    std::int32_t Status = ST_TEMP_OFF;
-    // CoolerStepLimit and CoolerIdleTemperature, set by SetCoolerLimits. A step
-    // limit of 0 would hold an XR4 head where it is.
-    std::int32_t StepLimit = 10;
-    std::int32_t IdleTemperature = 0;
-    std::int32_t Max = 20;
-    std::int32_t Min = -80;
-    std::int32_t SetPoint = 0;
-    std::int8_t Offset = 0;
-  };
-
-  // The images-per-DMA values and the DMA memory.
-  struct Dma {
-    double SizeBytes = 0.0;  // DmaSizeBytes, from the registry
-    std::int32_t MaxImagesPerDma = 0x7FFFFFFF;
-    float SecondsPerDma = 0.03f;
-    // The ring length of the run-till-abort modes: images the device's DMA
-    // memory holds (1 in storage mode). Read by the device threads.
-    std::atomic<std::uint32_t> ImagesInDmaMemory{0};
-    std::int32_t ImagesPerDma = 1;  // images per DMA transfer of this acquisition
-  };
-
-  // The per-image processing counters, cleared with the card.
-  struct ProcessingCounters {
-    std::uint32_t ImagesDone = 0;
-    std::uint32_t AccumulationsDone = 0;
-    std::uint32_t ImagesProcessed = 0;
-    std::uint32_t Fourth = 0;
-  };
+  // The camera's state records (micro_state.h).
+  using Identity = MicroIdentity;
+  using Temperature = MicroTemperature;
+  using Dma = MicroDma;
+  using ProcessingCounters = MicroProcessingCounters;
 
   explicit Micro(const MicroSetup& setup);
   ~Micro() override;
@@ -279,6 +227,10 @@ class Micro final : public UsbDeviceOwner, public accessories::ZptController {
   bool IsDevaSysAdapterPresent();
   std::int32_t DevaSysDeviceIndex() const { return devaSysDeviceIndex_; }
   std::int32_t DevaSysDeviceCount() const;
+  // One per adapter found at open, each on its own adapter instance.
+  const std::vector<std::unique_ptr<TDevaSysUsbI2CIODevice>>& DevaSysDevices() const {
+    return devaSysDevices_;
+  }
 
   // ---- The Quillbay spectrograph -------------------------------------------
   // Micro holds at most one; nothing in the library makes one. SetAccessory
@@ -414,66 +366,12 @@ class Micro final : public UsbDeviceOwner, public accessories::ZptController {
   // settings calls InvalidatePreparation, so a start never runs with buffers or
   // counts of older settings.
 
-  // Copies of the settings and what the set-up derived from them.
-  struct AcquisitionSetup {
-    std::int32_t PixelsPerImage = 0;  // 32-bit words of one image (SetImageSize)
-    std::int32_t PhotonCountingCCD = 0;
-    std::int32_t Operation = 0;
-    std::uint8_t HostAccumulation = 0;  // never requested: always 0
-    std::uint8_t AccumulateSingleFrame = 0;
-    std::int32_t BinnedProcessing = 0;
-    std::int32_t AcquisitionType = 0;
-    std::int32_t NumberImages = 0;
-    std::int32_t NumberAccumulations = 0;
-    std::int32_t ExtraImages = 0;  // sent to the device beyond NumberImages
-    std::int32_t AcqMode = 0;
-    std::int32_t ReadMode = 0;
-    std::uint8_t VirtualChip = 0;
-    float ExposureTime = 0.0f;  // seconds, from the timing model
-    std::int32_t DataType = 0;
-    std::array<std::uint8_t, 4> FlipFlags{};
-    ReadoutArea Area;                      // the first read-out area
-    std::vector<std::int32_t> DudColumns;  // at most kMaxDudColumns
-    std::int32_t FKExposedRows = 0;
-    std::int32_t FKNumberSeries = 0;
-    std::int32_t ExtraRowPixels = 0;  // photon-counting heads in read mode 4
-    bool Acquiring = false;           // from the parameter hand-over to the abort
-  };
-  static constexpr std::size_t kMaxDudColumns = 256;
-
-  // The buffers of the acquisition, zero-filled, kept while their sizes stay.
-  // The device holds their addresses from PrepareBuffers on; they are replaced
-  // only between acquisitions and freed after the device is gone.
-  struct AcquisitionBuffers {
-    std::vector<std::uint32_t> Acquisition;   // AcquisitionBuffer; empty in storage mode
-    std::vector<std::uint32_t> ImageScratch;  // one image
-    std::vector<std::uint32_t> Ring;          // RingBuffer: RingWords words
-    std::int32_t BufferImageSize = 0;         // words per image of Acquisition
-    std::int32_t BufferImageCount = 0;
-    std::int32_t RingMode = 1;  // the device fills the ring, not Acquisition
-    std::uint32_t RingImages = 3;
-    std::uint32_t RingWords = 0;
-    std::int32_t DeviceBackgroundEnabled = 0;  // only the constructor writes it
-  };
-
-  struct SpoolSettings {
-    std::int32_t SpoolActive = 0;
-    std::int32_t SpoolMethod = 0;
-    std::string SpoolPath;  // the file stem; empty when none
-    std::int32_t SpoolFrameBufferSize = 0;
-    std::int32_t SpoolExtra = 0;
-    std::int32_t SpoolToRam = 0;
-  };
-
-  // The reader's side of the ring; under records().ImageBufferLock. The
-  // writer's side (total acquired, ring position) is in the camera records.
-  struct RingReadCounters {
-    std::uint32_t ReadSlot = 0;  // ReadLap x ring length + ReadSlot images read
-    std::uint32_t ReadLap = 0;
-    std::uint32_t LastImageRead = 0;  // number of the newest image copied out
-    std::uint32_t FirstNewImage = 0;
-    std::uint32_t LastNewImage = 0;
-  };
+  // The acquisition's state records (micro_state.h).
+  using AcquisitionSetup = MicroAcquisitionSetup;
+  using AcquisitionBuffers = MicroAcquisitionBuffers;
+  using SpoolSettings = MicroSpoolSettings;
+  using RingReadCounters = MicroRingReadCounters;
+  static constexpr std::size_t kMaxDudColumns = 256;  // of AcquisitionSetup::DudColumns
 
   AcquisitionSetup acquisition;
   AcquisitionBuffers buffers;
@@ -560,20 +458,9 @@ class Micro final : public UsbDeviceOwner, public accessories::ZptController {
   // type (image_processing.h). Nothing in the library runs it: the data
   // getters hand out the acquired counts and convert them themselves. A step
   // whose data set is absent is left out; a frame that a data set lacks is
-  // not touched. Call with the API lock held (micro_processing.cpp).
-  struct ProcessingDataSets {
-    std::unique_ptr<TTarvoImage> Image;        // receives the processed frames
-    std::unique_ptr<TTarvoImage> Background;   // its frame 1 is subtracted
-    std::unique_ptr<TTarvoImage> Reference;    // its frame 1 is the reference
-    std::unique_ptr<TTarvoImage> Calibration;  // its frame 1 calibrates types 11 to 14
-    std::unique_ptr<TTarvoImage> Raw;          // receives each frame before the background goes
-    std::int32_t CalibrationPixels = 0;        // of Calibration's frame 1, used again and again
-    float CalibrationScale = 1.0f;
-    float ReferenceMean = 0.0f;  // of the reference's frame 1, from the last processing
-    // Host accumulation: the last frame as acquired, and the running sum.
-    std::vector<std::int32_t> AccumulationFrame;
-    std::vector<float> AccumulationSum;
-  };
+  // not touched. Call with the API lock held (micro_processing.cpp). The data
+  // sets are a state record (micro_state.h).
+  using ProcessingDataSets = MicroProcessingDataSets;
   ProcessingDataSets dataSets;
   std::array<std::int32_t, 2> AuxValues{};  // stored by SetAuxValues, read by nothing
 
@@ -618,9 +505,7 @@ class Micro final : public UsbDeviceOwner, public accessories::ZptController {
   bool CheckAcquisitionComplete();
   // The message text of a status number: empty for ST_SUCCESS. The library
   // keeps no texts of its own, so every other number is "Unknown error".
-  static std::string StatusMessage(TarvoStatus status) {
-    return status == ST_SUCCESS ? std::string() : std::string("Unknown error");
-  }
+  static std::string StatusMessage(TarvoStatus status);
 
   // ---- Head electronics of a head with the I2C sequencer ------------------
   // The head's sequencer, pattern memory, shutter, trigger, speed registers,
@@ -680,18 +565,8 @@ class Micro final : public UsbDeviceOwner, public accessories::ZptController {
   void SelectOneMHzReadout(const AcqData& settings);
   std::int32_t GetGainRecordSize() const { return 12; }
 
-  // What the EM operations keep for this camera.
-  struct EmState {
-    static constexpr std::int32_t kUnset = -1;
-    // The last AmpSwitchOverride, AmpSwitchPulse, HSSpeedIndex, ImageHBin and
-    // the second image area's horizontal binning seen by SetEMAmplifier.
-    std::array<std::int32_t, 5> SwitchCache{kUnset, kUnset, kUnset, kUnset, kUnset};
-    bool DexboxOutputOn = false;  // the EM output of a Dexbox head
-    bool OutputOn = false;        // the EM output of the other heads
-    std::uint8_t PreAmpRegisterMode = 0;
-    std::array<std::uint8_t, 3> PreAmpRegisterValues{};
-    std::int32_t EMAmpTimeout = 0;  // 1: the last amplifier switch was not confirmed
-  };
+  // What the EM operations keep for this camera (micro_state.h).
+  using EmState = MicroEmState;
   EmState em;
 
   // ---- Intensifier ----

@@ -6,6 +6,7 @@
 #include "controller/acquisition_block.h"
 #include "controller/dud_columns.h"
 #include "controller/micro.h"
+#include "platform/byte_order.h"
 #include "platform/ini_file.h"
 #include "settings/acquisition_modes.h"
 
@@ -14,10 +15,6 @@ namespace {
 
 using namespace acq_mode;
 using namespace host_command;
-
-constexpr std::int32_t kFastOperation = 2;
-constexpr std::int32_t kGatedOperation = 5;  // gating driven by a delay generator
-constexpr std::int32_t kHostAccumulationOperation = 99;
 
 constexpr std::size_t kDudListCapacity = 256;  // 255 characters and the terminator
 constexpr char kMissingValue[] = "ERROR";
@@ -122,7 +119,7 @@ void Micro::CopyAcquisitionCounts(const AcqData& settings) {
   a.AcquisitionType = settings.AcquisitionType;
   const bool series =
       settings.AcquisitionType == 0 ||
-      (settings.Operation == kHostAccumulationOperation && settings.AcquisitionType == 1);
+      (settings.Operation == operation::kHostAccumulation && settings.AcquisitionType == 1);
   a.NumberImages = AtLeastOne(series ? settings.NumberKinetics : 1);
   a.NumberAccumulations = AtLeastOne(settings.NumberAccumulations);
   a.AcqMode = settings.AcqMode;
@@ -232,20 +229,17 @@ void Micro::PassCountsToDevice(const AcqData& settings, const ControllerTimes& t
   device_->SetNumberAccumulations(acquisition.NumberAccumulations);
   device_->SetNumberKinetics(acquisition.NumberImages);
   // One-microsecond pixels are read out differently, except in fast operation.
-  const bool microsecondPixels = block[kWordHSTime] == 1 && acquisition.Operation != kFastOperation;
+  const bool microsecondPixels =
+      block[kWordHSTime] == 1 && acquisition.Operation != operation::kFast;
   device_->SetReadoutFlag46(microsecondPixels ? 1 : 0);
   device_->SetTriggerMode(settings.TriggerMode);
 }
 
 TarvoStatus Micro::SendAcquisitionBlock(const AcquisitionBlockWords& block) {
-  std::array<std::uint8_t, sizeof(AcquisitionBlockWords)> bytes{};
-  for (std::size_t i = 0; i < block.size(); ++i) {
-    for (std::size_t b = 0; b < 4; ++b) {
-      bytes[4 * i + b] = static_cast<std::uint8_t>(block[i] >> (8 * b));
-    }
-  }
+  std::vector<std::uint8_t> bytes = LittleEndianBytes(block);
   HostWords reply{};
-  return SendHostCommand({kPrepareAcquisition, bytes.size(), 0, 0}, reply, bytes);
+  return SendHostCommand({kPrepareAcquisition, static_cast<std::uint32_t>(bytes.size()), 0, 0},
+                         reply, bytes);
 }
 
 // The gate of an intensified head is stepped by the device from image to
@@ -263,7 +257,7 @@ TarvoStatus Micro::SetGating(const AcqData& settings) {
       device_->SetGateStepping(0.0, 0.0, 0.0, 0, settings.TriggerMode);
       device_->SetAcqValues45(0, settings.DDGVariableGateCoefficients);
     }
-  } else if (acquisition.Operation == kGatedOperation && DelayGeneratorBoard >= 0 &&
+  } else if (acquisition.Operation == operation::kGated && DelayGeneratorBoard >= 0 &&
              DelayGeneratorAddress > 0) {
     const std::int32_t step = GateNanoseconds(settings.GateStep);
     device_->SetGateTiming(GateNanoseconds(settings.GateDelay), step,
@@ -278,7 +272,8 @@ TarvoStatus Micro::SetGating(const AcqData& settings) {
 }
 
 void Micro::SetPhotonCountingOption(const AcqData& settings) {
-  const bool counting = settings.PhotonCountingCCD != 0 || acquisition.Operation == kGatedOperation;
+  const bool counting =
+      settings.PhotonCountingCCD != 0 || acquisition.Operation == operation::kGated;
   const bool countedModes = settings.AcqMode == kAccumulate || settings.AcqMode == kKineticSeries;
   if (counting && countedModes) {
     device_->SetOption49(static_cast<std::uint32_t>(settings.PhotonCounting),
@@ -301,12 +296,7 @@ TarvoStatus Micro::SendReadoutTable(const AcqData& settings, ReadoutShift shift)
 }
 
 TarvoStatus Micro::SendRowTable(std::span<const std::uint32_t> table, std::int32_t readMode) {
-  std::vector<std::uint8_t> bytes(table.size() * 4);
-  for (std::size_t i = 0; i < table.size(); ++i) {
-    for (std::size_t b = 0; b < 4; ++b) {
-      bytes[4 * i + b] = static_cast<std::uint8_t>(table[i] >> (8 * b));
-    }
-  }
+  std::vector<std::uint8_t> bytes = LittleEndianBytes(table);
   HostWords reply{};
   return SendHostCommand({kRowTable, static_cast<std::uint32_t>(bytes.size()),
                           static_cast<std::uint32_t>(readMode), 0},

@@ -4,8 +4,8 @@
 #include <new>
 
 #include "controller/buffer_plan.h"
-#include "controller/head_registers.h"
 #include "controller/micro.h"
+#include "device/head_registers.h"
 #include "settings/acquisition_modes.h"
 
 namespace tarvo {

@@ -4,8 +4,8 @@
 #include <optional>
 #include <vector>
 
-#include "controller/byte_order.h"
 #include "controller/micro.h"
+#include "platform/byte_order.h"
 #include "platform/clock.h"
 #include "settings/config_file_source.h"
 

@@ -1,11 +1,13 @@
 // The driver, the card and the operations that pass straight to the device.
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "controller/dma_size_registry.h"
-#include "controller/head_registers.h"
 #include "controller/micro.h"
 #include "device/device_pci.h"
+#include "device/head_registers.h"
+#include "platform/byte_order.h"
 #include "platform/clock.h"
 
 namespace tarvo {
@@ -23,13 +25,9 @@ constexpr std::uint8_t kHostToDevice = 0;
 std::vector<std::uint8_t> PageList(const std::array<std::uint32_t, 2>& run, std::uint32_t pages) {
   std::vector<std::uint8_t> block(std::size_t{pages} * 8, 0);
   const std::uint32_t runPages = std::min(run[1] / kPageBytes, pages);
-  auto put = [&](std::size_t offset, std::uint32_t word) {
-    for (std::size_t b = 0; b < 4; ++b)
-      block[offset + b] = static_cast<std::uint8_t>(word >> (8 * b));
-  };
   for (std::uint32_t page = 0; page < runPages; ++page) {
-    put(8 * std::size_t{page}, run[0] + page * kPageBytes);
-    put(8 * std::size_t{page} + 4, kPageBytes);
+    PutLittleEndian(block, 8 * std::size_t{page}, run[0] + page * kPageBytes);
+    PutLittleEndian(block, 8 * std::size_t{page} + 4, kPageBytes);
   }
   return block;
 }
@@ -100,7 +98,7 @@ double Micro::ReadDmaSizeFromRegistry() {
 
 void Micro::DelayMs(float ms) {
   if (!(ms > 0.0f)) return;
-  const double whole = std::ceil(std::min<double>(ms, 4294967295.0));
+  const double whole = std::ceil(std::min<double>(ms, std::numeric_limits<std::uint32_t>::max()));
   platform::SleepMs(static_cast<std::uint32_t>(whole));
 }
 

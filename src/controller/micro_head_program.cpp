@@ -5,13 +5,17 @@
 // The sent-text copies live in the camera's pattern store; a copy is taken
 // only once its text has reached the head, so a failed download is repeated
 // by the next one. A compiled text always holds its end line, so an empty
-// copy never matches one.
+// copy never matches one. The debug switch keeps the texts off the head, and
+// so out of the copies; only the instructions that an exposure change alters
+// still go.
 #include <algorithm>
 #include <string>
 
 #include "controller/head_program_text.h"
-#include "controller/head_registers.h"
 #include "controller/micro.h"
+#include "device/camera_description.h"
+#include "device/head_registers.h"
+#include "device/usb_camera_types.h"
 #include "patterns/pattern_store.h"
 #include "platform/ini_file.h"
 #include "platform/path.h"
@@ -29,8 +33,6 @@ constexpr std::uint8_t kEmControlDownload = 4;
 constexpr std::uint8_t kEmControlRun = 5;
 constexpr std::uint8_t kPryzmRestartA = 0x49;
 constexpr std::uint8_t kPryzmRestartB = 0x59;
-constexpr const char* kPryzmDescription = "USB Pryzm";
-constexpr std::int32_t kGalethTypes[] = {5, 6};
 constexpr std::size_t kPatternWordsAtMost = 512;
 constexpr std::size_t kTrailingZeroWords = 4;
 
@@ -79,8 +81,7 @@ bool Micro::IsGalethCamera() {
   if (!identity.IsUsb) return false;
   std::int32_t type = 0;
   GetUsbCameraType(type);
-  return std::find(std::begin(kGalethTypes), std::end(kGalethTypes), type) !=
-         std::end(kGalethTypes);
+  return IsGalethType(type);
 }
 
 bool Micro::DownloadSwitchedOff() {
@@ -113,14 +114,19 @@ TarvoStatus Micro::ProgramHeadRegisters(bool full) {
     const head::LoopBlockRegisters& first = head::kLoopBlockRegisters[0];
     if (full) {
       Note(status, WriteHeadRegisterRanges(1, first.First, first.Strobe));
-    } else if (!DownloadSwitchedOff()) {
+    } else {
+      // An exposure change alters only these instructions: they go to the head
+      // whether or not it holds the text, and whatever the debug switch says.
       auto lines = ParseSequencerText(store->ProgramTexts[0], kInstructionBytes);
-      if (!lines) return ST_INVALID_MODE;
-      lines->resize(std::min(lines->size(), kQuickInstructions));
-      for (const auto& line : *lines) {
-        for (std::size_t i = 0; i < line.size(); ++i)
-          write(first.First + static_cast<std::int32_t>(i), line[i]);
-        write(first.Strobe, 0);
+      if (!lines) {
+        Note(status, ST_INVALID_MODE);  // the rest of the download still ends it properly
+      } else {
+        lines->resize(std::min(lines->size(), kQuickInstructions));
+        for (const auto& line : *lines) {
+          for (std::size_t i = 0; i < line.size(); ++i)
+            write(first.First + static_cast<std::int32_t>(i), line[i]);
+          write(first.Strobe, 0);
+        }
       }
     }
     for (int block = 2; block <= static_cast<int>(kLoopBlocksSent); ++block) {
@@ -213,7 +219,7 @@ TarvoStatus Micro::ProgramHeadRegistersUsb() {
     Note(status, I2CWrite(head::kSequencerDevice, head::kBlockDownloadStart, 0));
     Note(status, I2CBurstWrite(head::kSequencerDevice, *image));
   }
-  if (identity.Description.find(kPryzmDescription) != std::string::npos) {
+  if (DescriptionIsUsbPryzm(identity.Description)) {
     I2CWrite(head::kSequencerDevice, head::kUsbPryzmControl, kPryzmRestartA);
     I2CWrite(head::kSequencerDevice, head::kUsbPryzmControl, kPryzmRestartB);
   }

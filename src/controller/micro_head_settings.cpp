@@ -2,17 +2,17 @@
 // trigger, vertical clock amplitude, the per-speed register table, gain and
 // amplifier registers, then the compiled read-out program.
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <string>
 
-#include "controller/head_registers.h"
 #include "controller/micro.h"
 #include "controller/shutter_word.h"
+#include "device/head_registers.h"
 #include "head/head_models.h"
 #include "patterns/pattern_store.h"
 #include "patterns/section_selection.h"
 #include "patterns/settings_program.h"
+#include "platform/text.h"
 #include "settings/acq_data.h"
 
 namespace tarvo {
@@ -38,10 +38,6 @@ constexpr std::uint8_t kVoltageChannel2 = 0x08;
 bool Ok(TarvoStatus status) { return status == ST_SUCCESS; }
 
 bool Near(float a, float b) { return std::fabs(a - b) < 0.01f; }
-bool Contains(const std::string& text, const char* part) {
-  return text.find(part) != std::string::npos;
-}
-
 // What the selected speed is: its channel, the channel's type letter, MHz.
 struct SelectedSpeed {
   const ADChannel* Channel = nullptr;
@@ -60,7 +56,7 @@ SelectedSpeed Selected(const AcqData& s) {
     out.Channel = &s.ADChannels[static_cast<std::size_t>(ch)];
   if (out.Channel != nullptr && out.Channel->ADType.size() >= 2)
     out.Letter = out.Channel->ADType[1];
-  const char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(out.Letter)));
+  const char upper = ToUpperAscii(out.Letter);
   out.JK = upper == 'J' || upper == 'K';
   out.F = upper == 'F';
   return out;
@@ -105,8 +101,8 @@ void WriteAmplifierRegisters(Micro& micro, const AcqData& s) {
 // The two head voltages of a J or K head, as 12-bit converter codes.
 void WriteHeadVoltages(Micro& micro, const AcqData& s) {
   auto voltage = [&](std::uint8_t channel, std::int32_t h) {
-    const std::uint8_t command[] = {channel, static_cast<std::uint8_t>(0x20 | ((h >> 4) & 0x0F)),
-                                    static_cast<std::uint8_t>((h << 4) & 0xF0)};
+    const DacWord word = DacCodeBytesLeftAligned(h);
+    const std::uint8_t command[] = {channel, word[0], word[1]};
     micro.I2CBurstWrite(kVoltageDevice, command);
   };
   voltage(kVoltageChannel1, s.HeadVoltage1);
@@ -202,8 +198,7 @@ void Micro::WriteGainBits(const AcqData& s, float speed) {
     bit0 = v & 1;
     bit1 = (v >> 1) & 1;
   } else {
-    std::string upper = type;
-    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const std::string upper = ToUpperCase(type);
     if (upper == "2C") {
       bit0 = Near(speed, 3.0f) || Near(speed, 1.0f) ? 1 : 0;
       bit1 = Near(speed, 1.0f) ? 1 : 0;

@@ -3,6 +3,7 @@
 
 #include "controller/mailbox_exchange.h"
 #include "controller/micro.h"
+#include "platform/byte_order.h"
 
 namespace tarvo {
 namespace {
@@ -12,6 +13,10 @@ using namespace host_command;
 constexpr std::size_t kControllerCardModelChars = 10;
 
 }  // namespace
+
+std::string Micro::StatusMessage(TarvoStatus status) {
+  return status == ST_SUCCESS ? std::string() : std::string("Unknown error");
+}
 
 TarvoStatus Micro::SendHostCommand(const HostWords& cmd, HostWords& reply) {
   return Exchange(cmd, reply, std::nullopt);
@@ -35,9 +40,7 @@ TarvoStatus Micro::Exchange(const HostWords& cmd, HostWords& reply,
 TarvoStatus Micro::SendParameterBlock(const std::array<std::int32_t, 6>& block) {
   std::array<std::uint8_t, 24> bytes{};
   for (std::size_t i = 0; i < block.size(); ++i) {
-    const auto word = static_cast<std::uint32_t>(block[i]);
-    for (std::size_t b = 0; b < 4; ++b)
-      bytes[4 * i + b] = static_cast<std::uint8_t>(word >> (8 * b));
+    PutLittleEndian(bytes, 4 * i, static_cast<std::uint32_t>(block[i]));
   }
   HostWords reply{};
   return SendHostCommand({kParameterBlock, bytes.size(), 0, 0}, reply, bytes);

@@ -1,11 +1,13 @@
 // I2C on the camera's own bus: host commands on a PCI camera, the USB camera
 // device's transfers on a USB one.
+#include <array>
 #include <cstring>
 #include <vector>
 
 #include "controller/micro.h"
 #include "controller/micro_i2c_interfaces.h"
 #include "head/register_text.h"
+#include "platform/byte_order.h"
 
 namespace tarvo {
 namespace {
@@ -86,24 +88,25 @@ std::int32_t Micro::I2CReadString(std::string& text, std::size_t length, std::in
 }
 
 std::int32_t Micro::I2CWriteInt32(std::int32_t value, std::int32_t device, std::int32_t firstReg) {
-  const auto word = static_cast<std::uint32_t>(value);
-  for (std::int32_t i = 0; i < 4; ++i) {
+  const std::array<std::uint8_t, 4> bytes = LittleEndianBytes(static_cast<std::uint32_t>(value));
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
     DelayMs(kTransferPauseMs);
-    const auto byte = static_cast<std::uint8_t>(word >> (8 * i));
-    if (I2CWrite(device, firstReg + i, byte) != ST_SUCCESS) return kMultiByteFailed;
+    if (I2CWrite(device, firstReg + static_cast<std::int32_t>(i), bytes[i]) != ST_SUCCESS) {
+      return kMultiByteFailed;
+    }
   }
   return kMultiByteOk;
 }
 
 std::int32_t Micro::I2CReadInt32(std::int32_t& value, std::int32_t device, std::int32_t firstReg) {
-  std::uint32_t word = 0;
-  for (std::int32_t i = 0; i < 4; ++i) {
-    std::uint8_t byte = 0;
+  std::array<std::uint8_t, 4> bytes{};
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
     DelayMs(kTransferPauseMs);
-    if (I2CRead(device, firstReg + i, byte) != ST_SUCCESS) return kMultiByteFailed;
-    word |= std::uint32_t{byte} << (8 * i);
+    if (I2CRead(device, firstReg + static_cast<std::int32_t>(i), bytes[i]) != ST_SUCCESS) {
+      return kMultiByteFailed;
+    }
   }
-  value = static_cast<std::int32_t>(word);
+  value = static_cast<std::int32_t>(FromLittleEndian(bytes));
   return kMultiByteOk;
 }
 

@@ -5,9 +5,10 @@
 #include <cmath>
 #include <string_view>
 
-#include "controller/head_registers.h"
 #include "controller/micro.h"
 #include "controller/spike_rejection.h"
+#include "device/head_registers.h"
+#include "device/usb_camera_types.h"
 #include "platform/clock.h"
 
 namespace tarvo {
@@ -36,20 +37,6 @@ std::array<std::uint8_t, 2> FanLines(std::int32_t mode, std::uint8_t u) {
     default:
       return {other, other};
   }
-}
-
-// The USB camera types come in pairs of one family each.
-std::string_view UsbCameraDescription(std::int32_t type) {
-  struct Family {
-    std::int32_t FirstType, LastType;
-    std::string_view Description;
-  };
-  constexpr Family kFamilies[] = {
-      {5, 6, "Tarvo Galeth"}, {7, 8, "Tarvo Dexbox"}, {9, 10, "Tarvo USB Pryzm"}};
-  for (const Family& family : kFamilies) {
-    if (type >= family.FirstType && type <= family.LastType) return family.Description;
-  }
-  return "Tarvo Omro";
 }
 
 // The pixel time of the selected horizontal speed in whole microseconds.

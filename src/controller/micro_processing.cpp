@@ -16,8 +16,6 @@
 namespace tarvo {
 namespace {
 
-// Operation 99 accumulates in the library.
-constexpr std::int32_t kHostAccumulationOperation = 99;
 constexpr std::int32_t kBackgroundAcquisition = 1;
 
 // The data types whose values stay the counts after the dud-column repair.
@@ -184,7 +182,7 @@ void Micro::ProcessNewImages(std::uint32_t imagesDone, std::uint32_t accumulatio
 // A partial image is scaled up to the whole accumulation when converted, and
 // then processed as a whole one.
 void Micro::ProcessOneImage(std::int32_t frame, bool partial) {
-  if (acquisition.Operation == kHostAccumulationOperation && acquisition.HostAccumulation != 0) {
+  if (acquisition.Operation == operation::kHostAccumulation && acquisition.HostAccumulation != 0) {
     if (!partial) AccumulateOnHost(frame);
     return;
   }

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "controller/head_registers.h"
 #include "controller/micro.h"
 #include "controller/shutter_word.h"
+#include "device/head_registers.h"
 #include "patterns/pattern_store.h"
 #include "patterns/section_selection.h"
 

@@ -6,8 +6,11 @@
 
 #include "controller/cooler_conversions.h"
 #include "controller/cooler_ramp.h"
-#include "controller/head_registers.h"
 #include "controller/micro.h"
+#include "device/camera_description.h"
+#include "device/head_registers.h"
+#include "head/head_models.h"
+#include "platform/text.h"
 
 namespace tarvo {
 namespace {
@@ -23,12 +26,6 @@ constexpr std::int64_t kStableBelow = -2;
 constexpr std::int64_t kStableAbove = 3;
 // The second value that the device's cooler set-point slot is given.
 constexpr std::int32_t kCoolerSetPointSecondValue = -20;
-// What a temperature is when none could be read.
-constexpr float kNoReading = -999.0f;
-
-bool Contains(std::string_view text, std::string_view part) {
-  return text.find(part) != std::string_view::npos;
-}
 
 bool InRange(const Micro::Temperature& cooler, std::int32_t celsius) {
   return celsius >= cooler.Min && celsius <= cooler.Max;
@@ -52,7 +49,7 @@ TarvoStatus GetControllerTemperature(Micro& micro, float& celsius) {
   HostWords reply{};
   if (micro.SendHostCommand({kGetTemperature, 0, 0, 0}, reply) != ST_SUCCESS ||
       reply[1] >= kControllerReadings) {
-    celsius = kNoReading;
+    celsius = kNoTemperatureReading;
     return ST_TEMP_OFF;
   }
   celsius = ControllerTemperature(reply[1], micro.temperature.Max, micro.temperature.Min);
@@ -65,14 +62,12 @@ TarvoStatus GetControllerTemperature(Micro& micro, float& celsius) {
 // ---- Heads with the I2C sequencer -------------------------------------------
 
 SequencerCoolerFamily CoolerFamily(const Micro& micro) {
-  return Contains(micro.identity.Description, "Dexbox") ? SequencerCoolerFamily::kDexbox
-                                                        : SequencerCoolerFamily::kStandard;
+  return DescriptionIsDexbox(micro.identity.Description) ? SequencerCoolerFamily::kDexbox
+                                                         : SequencerCoolerFamily::kStandard;
 }
 
 // The XR4 head's cooler must be moved a few degrees at a time.
-bool HasRampedCooler(const Micro& micro) {
-  return Contains(micro.identity.HeadModel, "XR4") || Contains(micro.identity.HeadModel, "xr4");
-}
+bool HasRampedCooler(const Micro& micro) { return HeadModelIsXR4(micro.identity.HeadModel); }
 
 // The sensor's converter settles on the first read; the second one counts.
 std::optional<float> ReadHeadTemperature(Micro& micro) {
@@ -88,7 +83,7 @@ std::optional<float> ReadHeadTemperature(Micro& micro) {
 // earlier good one.
 TarvoStatus GetHeadTemperature(Micro& micro, float& celsius) {
   const std::optional<float> reading = ReadHeadTemperature(micro);
-  celsius = reading.value_or(kNoReading);
+  celsius = reading.value_or(kNoTemperatureReading);
   if (!reading) return ST_HARDWARE_ERROR;
   return static_cast<TarvoStatus>(micro.temperature.Status);
 }

@@ -7,14 +7,16 @@
 // family. The library cannot tell a camera that ignores the download from one
 // that is slow to come back, so it gives up after a few rounds rather than
 // download for ever.
-#include <charconv>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "controller/micro.h"
+#include "device/usb_camera_types.h"
+#include "device/usb_requests.h"
 #include "platform/path.h"
 #include "platform/system.h"
+#include "platform/text.h"
 #include "settings/acq_data.h"
 
 namespace tarvo {
@@ -29,45 +31,6 @@ constexpr int kMaxFirmwareDownloads = 3;
 // before each new look.
 constexpr int kFirmwareChecks = 5;
 constexpr float kFirmwareCheckPauseMs = 1000.0f;
-// Bulk packets of a high-speed connection; a full-speed one cannot carry images.
-constexpr std::int32_t kHighSpeedPacketSize = 512;
-
-// The firmware of a camera that announces `productId` and runs no firmware.
-std::optional<std::string_view> FirmwareOfUnstartedCamera(std::int32_t productId) {
-  switch (productId) {
-    case 5:
-      return "galeth.hex";
-    case 7:
-      return "dexbox.hex";
-    case 9:
-      return "pryzm.hex";
-    case 1:
-    case 3:
-      return "usbcam.hex";
-    default:
-      return std::nullopt;
-  }
-}
-
-// The firmware of camera type `type`, with or without its firmware running;
-// none for type 2 and for types outside 1 to 10.
-std::optional<std::string_view> FirmwareOfCameraType(std::int32_t type) {
-  if (type < 1 || type > 10 || type == 2) return std::nullopt;
-  if (type == 5 || type == 6) return "galeth.hex";
-  if (type == 7 || type == 8) return "dexbox.hex";
-  if (type == 9 || type == 10) return "pryzm.hex";
-  return "usbcam.hex";
-}
-
-// The integer that starts at the first digit of the text; 0 when there is none.
-std::uint32_t FirstNumber(std::string_view text) {
-  const std::size_t digit = text.find_first_of("0123456789");
-  std::uint32_t value = 0;
-  if (digit != std::string_view::npos) {
-    std::from_chars(text.data() + digit, text.data() + text.size(), value);
-  }
-  return value;
-}
 
 }  // namespace
 
@@ -128,7 +91,7 @@ std::int32_t Micro::UploadUsbFirmware(AcqData& settings) {
   }
   std::string instrumentVersion;
   if (ReadUsbHeadIdentity(settings, instrumentVersion)) {
-    const std::uint32_t number = FirstNumber(instrumentVersion);
+    const std::uint32_t number = FirstNumber<std::uint32_t>(instrumentVersion);
     serial = number != 0 ? number : kNoQuerySerial;
   }
   return 1;

@@ -6,7 +6,9 @@
 // the record reach the bus and nothing else of the controller.
 #include <string>
 
+#include "controller/head_link.h"
 #include "controller/micro.h"
+#include "device/usb_camera_types.h"
 #include "head/head_controller.h"
 #include "head/head_record.h"
 #include "settings/acq_data.h"
@@ -14,24 +16,13 @@
 namespace tarvo {
 namespace {
 
-class HeadImageReader final : public HeadController {
+class HeadImageReader final : public MicroI2CForwarder<HeadController> {
  public:
-  HeadImageReader(Micro& micro, std::int32_t usbType) : micro_(micro), usbType_(usbType) {}
+  HeadImageReader(Micro& micro, std::int32_t usbType)
+      : MicroI2CForwarder(micro), usbType_(usbType) {}
 
-  TarvoStatus I2CRead(std::int32_t device, std::int32_t reg, std::uint8_t& value) override {
-    return micro_.I2CRead(device, reg, value);
-  }
-  TarvoStatus I2CWrite(std::int32_t device, std::int32_t reg, std::uint8_t value) override {
-    return micro_.I2CWrite(device, reg, value);
-  }
-  TarvoStatus I2CBurstRead(std::int32_t device, std::span<std::uint8_t> data) override {
-    return micro_.I2CBurstRead(device, data);
-  }
-  TarvoStatus I2CBurstWrite(std::int32_t device, std::span<const std::uint8_t> data) override {
-    return micro_.I2CBurstWrite(device, data);
-  }
   std::int32_t UsbCameraType() override { return usbType_; }
-  bool IsGalethCamera() override { return usbType_ == 5 || usbType_ == 6; }
+  bool IsGalethCamera() override { return IsGalethType(usbType_); }
   TarvoStatus SwitchHead(bool) override { return ST_SUCCESS; }  // nothing is written
 
   // The record is read, not applied.
@@ -50,7 +41,6 @@ class HeadImageReader final : public HeadController {
   std::int32_t VerticalShiftRowCount() override { return 8; }
 
  private:
-  Micro& micro_;
   std::int32_t usbType_;
 };
 

@@ -2,32 +2,33 @@
 // registers on the camera's I2C bus, and the timed moves and transfers that
 // the controller program runs (host commands 34 and 32).
 #include <algorithm>
+#include <limits>
 #include <vector>
 
+#include "accessories/zpt/zpt_stepper.h"
 #include "controller/micro.h"
 #include "controller/zpt_motion.h"
+#include "platform/byte_order.h"
 
 namespace tarvo {
 namespace {
 
 using namespace host_command;
 
-constexpr std::uint8_t kStepperCommandDevice = 0x11;
+using namespace accessories::zpt_stepper;
+
 constexpr std::uint8_t kBusyCommand = 0xC3;
 constexpr std::uint8_t kBusyCommandSecondPath = 0xC4;
-constexpr std::uint8_t kWaveStatusRegister = 0x01;
-constexpr std::uint8_t kUpperLimitBit = 0x04;
-constexpr std::uint8_t kLowerLimitBit = 0x08;
-constexpr std::int32_t kSelectorDevice = 0x10;
 constexpr std::int32_t kLimitResetRegister = 0x10;
 constexpr std::int32_t kFirstWaveSelector = 0x42;
 constexpr std::int32_t kFirstApertureSelector = 0x43;
 constexpr float kBusyPollPauseMs = 10.0f;
-// Motor polls of at least 10 ms each: some five minutes, longer than any move.
-constexpr int kIdlePolls = 30000;
 
 constexpr std::int32_t kFirstTransferDelay = 205;
-constexpr std::int32_t kDelayUnitsPerStep = 20;
+constexpr std::uint32_t kDelayUnitsPerStep = 20;
+constexpr std::int32_t kLongestTransferDelay =
+    kFirstTransferDelay +
+    static_cast<std::int32_t>(std::numeric_limits<std::uint32_t>::max() / kDelayUnitsPerStep);
 
 // The registers of one stepper motor: reset, half step, direction, the first
 // parameter register and start.
@@ -43,10 +44,6 @@ constexpr std::array<StepperRegisters, 5> kStepperRegisters{{
 }};
 
 bool ValidTimedDevice(std::int32_t device) { return device >= 1 && device <= 127; }
-
-void AppendWord(std::vector<std::uint8_t>& bytes, std::uint32_t word) {
-  for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<std::uint8_t>(word >> (8 * i)));
-}
 
 }  // namespace
 
@@ -79,9 +76,9 @@ void Micro::ZPTWriteRegisters(std::int32_t device, std::int32_t value, std::int3
 std::int32_t Micro::ZPTMotorBusy(std::int32_t motor) {
   const std::uint8_t command = DevaSysDeviceIndex() >= 0 ? kBusyCommandSecondPath : kBusyCommand;
   const std::array<std::uint8_t, 1> data{command};
-  I2CBurstWrite(kStepperCommandDevice, data);
+  I2CBurstWrite(kStatusDevice, data);
   std::uint8_t status = 0;
-  const TarvoStatus read = I2CRead(kStepperCommandDevice, command, status);
+  const TarvoStatus read = I2CRead(kStatusDevice, command, status);
   DelayMs(kBusyPollPauseMs);
   if (read != ST_SUCCESS) return -1;
   const bool apertureGroup = motor == 1 || motor == 3 || motor == 4;
@@ -105,11 +102,11 @@ TarvoStatus Micro::ZPTMove(const accessories::StepperMove& request,
   accessories::StepperMove move = request;
   move.delta = std::max(move.delta, 3);
   const StepperRegisters& regs = kStepperRegisters[static_cast<std::size_t>(move.motor)];
-  const bool waveMotor = move.motor == 0;
+  const bool waveMotor = move.motor == kWaveMotor;
   if (!WaitForStepperIdle(move.motor)) return ST_HARDWARE_ERROR;
   if (waveMotor) {
     std::uint8_t status = 0;
-    const TarvoStatus read = I2CRead(kStepperCommandDevice, kWaveStatusRegister, status);
+    const TarvoStatus read = I2CRead(kStatusDevice, kWaveStatus, status);
     if (read != ST_SUCCESS) return read;
     I2CWrite(move.device, kLimitResetRegister, 0);
     const bool lower = (status & kLowerLimitBit) != 0;
@@ -132,7 +129,7 @@ TarvoStatus Micro::ZPTMove(const accessories::StepperMove& request,
   if (waveMotor && selector) I2CWrite(kSelectorDevice, kFirstWaveSelector + selectorOffset, 0);
   if (move.up) I2CWrite(move.device, regs.direction, 0);
   if (move.halfStep) move.steps /= 2;
-  if (move.motor == 1 && selector) {
+  if (move.motor == kApertureMotor && selector) {
     I2CWrite(kSelectorDevice, kFirstApertureSelector + selectorOffset, 0);
   }
   if (move.halfStep) I2CWrite(move.device, regs.halfStep, 0);
@@ -157,7 +154,7 @@ TarvoStatus Micro::ZPTTimedMove(std::int32_t device, std::int32_t steps, std::in
        {static_cast<std::uint32_t>(steps), static_cast<std::uint32_t>(speeds.start),
         static_cast<std::uint32_t>(speeds.top), static_cast<std::uint32_t>(ramp),
         std::uint32_t{byte0}, std::uint32_t{byte1}}) {
-    AppendWord(data, word);
+    AppendLittleEndian(data, word);
   }
   ScopedHostCommandTimeout timeout(*this, TimedMoveTimeoutMs(steps, speeds, ramp));
   HostWords reply{};
@@ -170,11 +167,15 @@ TarvoStatus Micro::ZPTTimedTransfer(std::int32_t device, std::int32_t delay,
                                     std::span<const std::uint8_t> bytes, std::int32_t repetitions) {
   if (!ValidTimedDevice(device)) return ST_ARG1_INVALID;
   const std::int32_t d = std::max(delay, kFirstTransferDelay);
+  // The controller takes the delay in one 32-bit word.
+  if (d > kLongestTransferDelay) return ST_ARG2_INVALID;
   std::vector<std::uint8_t> data;
-  AppendWord(data, static_cast<std::uint32_t>((d - kFirstTransferDelay) * kDelayUnitsPerStep));
-  AppendWord(data, static_cast<std::uint32_t>(repetitions));
-  AppendWord(data, static_cast<std::uint32_t>(bytes.size()));
-  for (std::uint8_t byte : bytes) AppendWord(data, byte);
+  const std::uint32_t delayUnits =
+      static_cast<std::uint32_t>(d - kFirstTransferDelay) * kDelayUnitsPerStep;
+  AppendLittleEndian(data, delayUnits);
+  AppendLittleEndian(data, static_cast<std::uint32_t>(repetitions));
+  AppendLittleEndian(data, static_cast<std::uint32_t>(bytes.size()));
+  for (std::uint8_t byte : bytes) AppendLittleEndian(data, byte);
   ScopedHostCommandTimeout timeout(*this, TimedTransferTimeoutMs(d, repetitions));
   HostWords reply{};
   return SendHostCommand({kTimedTransfer, static_cast<std::uint32_t>(device),

@@ -1,4 +1,5 @@
 #include "controller/shutter_word.h"
+#include "settings/acquisition_modes.h"
 
 #include <cmath>
 #include <limits>
@@ -13,16 +14,14 @@ constexpr std::uint8_t kPerFrame = 1;
 constexpr std::uint8_t kOpen = 2;
 constexpr std::uint8_t kClosed = 3;
 constexpr std::uint8_t kHighSignalType = 1;
-constexpr std::int32_t kFullVerticalBinning = 0;
-constexpr std::int32_t kFastKinetics = 4;
 
 constexpr std::uint32_t kPermanentlyOpen = kExposure | kBackground | kKeepOpen;
 constexpr std::uint32_t kPermanentlyClosed = 0;
 
 // Full vertical binning and fast kinetics keep the shutter open longer.
 std::uint32_t ExposureWord(const ShutterContext& context) {
-  const bool keepOpen =
-      context.ReadMode == kFullVerticalBinning || context.AcqMode == kFastKinetics;
+  const bool keepOpen = context.ReadMode == read_mode::kFullVerticalBinning ||
+                        context.AcqMode == acq_mode::kFastKinetics;
   return keepOpen ? kExposure | kKeepOpen : kExposure;
 }
 

@@ -33,7 +33,7 @@ StepperProfile MakeStepperProfile(std::int32_t steps, std::int32_t min, std::int
       m -= delta;
     }
   } else {
-    profile.top = min + kShortestDelta;
+    profile.top = static_cast<std::int32_t>(std::int64_t{min} + kShortestDelta);
     profile.delta = kShortestDelta;
   }
   profile.flat = steps - 2 * profile.ramp;
@@ -56,8 +56,9 @@ std::uint32_t TimedMoveTimeoutMs(std::int32_t steps, const TimedMoveSpeeds& spee
   const std::int64_t s = speeds.start;
   const std::int64_t t = speeds.top;
   const std::int64_t flat = (steps - (2 * (t - s)) / ramp) * (s + 1);
-  std::int64_t ramped = 0;
-  for (std::int64_t i = 0; i < (t - s) / ramp; ++i) ramped += t + 1 - ramp * i;
+  // The sum of (t + 1 - ramp x i) over the n ramp steps i = 0 .. n - 1.
+  const std::int64_t n = std::max<std::int64_t>((t - s) / ramp, 0);
+  const std::int64_t ramped = n * (t + 1) - ramp * (n * (n - 1) / 2);
   return ClampToWord((2 * ramped + flat) / 4 + kBaseTimeoutMs);
 }
 

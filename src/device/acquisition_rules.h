@@ -17,6 +17,10 @@ inline constexpr std::int32_t kAcqModeKineticSeries = 3;
 inline constexpr std::int32_t kAcqModeRunTillAbort = 5;
 inline constexpr std::int32_t kAcqModeFrameTransferRunTillAbort = 7;
 
+// NotificationRecord::ControllerMode of a gated acquisition that a delay
+// generator drives.
+inline constexpr std::int32_t kGatedControllerMode = 5;
+
 // These modes take images until the caller aborts; the others end after
 // NumberImages images.
 constexpr bool RunsUntilAborted(std::int32_t mode) {

@@ -3,11 +3,10 @@
 #include <algorithm>
 #include <mutex>
 
+#include "settings/cooler_set_point.h"
+
 namespace tarvo {
 namespace {
-
-// The cooler set point that means "no set point".
-constexpr std::int32_t kNoSetPoint = -999;
 
 // Spool methods and the spool file format each implies.
 constexpr std::int32_t kSpoolMethodIntegers = 0;
@@ -107,7 +106,7 @@ TarvoStatus Device::SetGateStepping(double startDelay, double increment, double 
 TarvoStatus Device::SetCoolerSetPoint(std::int32_t setPoint, std::int32_t value) {
   records_.CoolerSetPoint.SetPoint = setPoint;
   records_.CoolerSetPoint.Value = value;
-  records_.CoolerSetPoint.On = setPoint != kNoSetPoint;
+  records_.CoolerSetPoint.On = setPoint != kCoolerOff;
   return ST_SUCCESS;
 }
 

@@ -54,6 +54,13 @@ enum AcquisitionBlockWord : int {
   kBlockExtraImages = 7,
 };
 
+// What Device::GetStatus reports besides the driver's idle values 0 to 2.
+namespace device_status {
+inline constexpr std::int32_t kIdle = 1;
+inline constexpr std::int32_t kAcquiring = 3;
+inline constexpr std::int32_t kSpoolFailed = 4;
+}  // namespace device_status
+
 // Receives the progress of a long operation (programming the FPGA memory).
 class ProgressSink {
  public:

@@ -26,8 +26,10 @@ DevicePCI::DevicePCI(CameraRecords& records, DeviceOwner& owner, std::int32_t ca
 }
 
 // The event thread uses the channel and the device events: it is stopped and
-// joined before either goes.
+// joined before either goes, after the profile that reads it.
 DevicePCI::~DevicePCI() {
+  eventThreadProfiler_.reset();
+  eventThreadTimes_.reset();
   if (eventThread_) {
     eventThread_.reset();
   } else if (records_.DeviceEvents[kStopThreadEvent]) {
@@ -66,6 +68,10 @@ TarvoStatus DevicePCI::Open(std::uint8_t dmaFlag) {
   WaitForCard();
   open_ = true;
   eventThread_ = std::make_unique<PCIEventThread>(*channel_, records_, owner_);
+  eventThreadTimes_ =
+      std::make_unique<TThreadTimes>([thread = eventThread_.get()] { return thread->CpuTimes(); });
+  eventThreadProfiler_ = std::make_unique<TThreadProfiler>(
+      *eventThreadTimes_, kEventThreadProfileFile, kEventThreadProfileSamples);
   return ST_SUCCESS;
 }
 

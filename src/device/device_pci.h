@@ -6,7 +6,8 @@
 // event thread (PCIEventThread) takes the driver's completions.
 //
 // Life: made closed by the controller; OpenDevice opens the driver device and
-// starts the event thread; the destructor stops and joins the thread, then
+// starts the event thread, with a profile of its processor times that nothing
+// reads yet; the destructor drops the profile, stops and joins the thread, then
 // unmaps the DMA buffer and closes the device. Call from the controller's
 // thread, under the camera's API lock; RearmTransfer also from the event thread.
 #pragma once
@@ -18,6 +19,7 @@
 
 #include "device/device.h"
 #include "device/driver_calls.h"
+#include "device/thread_timing.h"
 #include "platform/driver_channel.h"
 
 namespace tarvo {
@@ -176,6 +178,8 @@ class DevicePCI final : public Device {
   std::array<std::uint32_t, 4> pciLocation_{0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
   std::unique_ptr<platform::DriverAddress> acquisitionBuffer_;
   std::unique_ptr<PCIEventThread> eventThread_;
+  std::unique_ptr<TThreadTimes> eventThreadTimes_;
+  std::unique_ptr<TThreadProfiler> eventThreadProfiler_;
 };
 
 }  // namespace tarvo

@@ -22,12 +22,6 @@ constexpr std::uint32_t kFeature0Version = 1041;
 constexpr std::uint32_t kFeature0Build = 58;
 constexpr std::uint32_t kResetSettleMs = 500;
 
-constexpr std::int32_t kGatedControllerMode = 5;
-
-// Device statuses GetStatus reports.
-constexpr std::int32_t kStatusAcquiring = 3;
-constexpr std::int32_t kStatusSpoolFailed = 4;
-
 std::uint32_t VersionOf(std::uint32_t driverVersion) { return driverVersion & 0xFFFF; }
 std::uint32_t BuildOf(std::uint32_t driverVersion) { return driverVersion >> 16; }
 
@@ -189,9 +183,9 @@ TarvoStatus DevicePCI::GetStatus(std::int32_t& status) {
     result = reply.status;
     status = static_cast<std::int32_t>(reply.value);
   }
-  if (records_.PciAcquiring != 0 || records_.Ring.Filling != 0) status = kStatusAcquiring;
+  if (records_.PciAcquiring != 0 || records_.Ring.Filling != 0) status = device_status::kAcquiring;
   if (records_.Spool.SpoolActive == 1 && records_.Spool.SpoolFailed == 1) {
-    status = kStatusSpoolFailed;
+    status = device_status::kSpoolFailed;
   }
   return result;
 }

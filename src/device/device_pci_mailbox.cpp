@@ -2,15 +2,14 @@
 #include "device/device_codes.h"
 #include "device/device_pci.h"
 #include "device/driver_codes.h"
-#include "platform/clock.h"
+#include "platform/poll_until.h"
 
 namespace tarvo {
 namespace {
 
-// A doorbell wait counts its polls only after this grace time, and gives up
-// after this many counted polls.
+// A doorbell wait gives up this long after it began and a fixed number of
+// polls later (platform::PollUntil).
 constexpr std::uint32_t kDoorbellGraceMs = 500;
-constexpr std::uint32_t kDoorbellPollLimit = 10000;
 
 bool IsMailbox(std::int32_t mailbox) { return mailbox >= 1 && mailbox <= 4; }
 bool IsMailboxOrAll(std::int32_t mailbox) { return mailbox >= 0 && mailbox <= 4; }
@@ -149,20 +148,15 @@ TarvoStatus DevicePCI::AcknowledgeMailbox() {
 }
 
 TarvoStatus DevicePCI::WaitForDoorbell(bool set) {
-  platform::Clock& clock = platform::GetClock();
-  const std::uint32_t start = clock.TickCountMs();
-  std::uint32_t countedPolls = 0;
-  for (;;) {
-    std::uint32_t doorbell = 0;
-    if (RegisterRead(driver::kDoorbellRegister, doorbell) != ST_SUCCESS) {
-      return device_code::kRegisterFailed;
-    }
-    if (((doorbell & driver::kDoorbellBit) != 0) == set) return ST_SUCCESS;
-    if (clock.TickCountMs() - start >= kDoorbellGraceMs && ++countedPolls >= kDoorbellPollLimit) {
-      return device_code::kRegisterFailed;
-    }
-    clock.PollPause();
-  }
+  bool readFailed = false;
+  const bool rang = platform::PollUntil(
+      [&] {
+        std::uint32_t doorbell = 0;
+        readFailed = RegisterRead(driver::kDoorbellRegister, doorbell) != ST_SUCCESS;
+        return readFailed || ((doorbell & driver::kDoorbellBit) != 0) == set;
+      },
+      kDoorbellGraceMs);
+  return rang && !readFailed ? ST_SUCCESS : device_code::kRegisterFailed;
 }
 
 // Register sequences on the control register.

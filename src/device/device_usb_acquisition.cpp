@@ -6,6 +6,7 @@
 #include "device/acquisition_rules.h"
 #include "device/device_usb.h"
 #include "device/external_delay_generator.h"
+#include "device/usb_camera_types.h"
 #include "device/usb_image_pixels.h"
 #include "device/usb_poll_thread.h"
 #include "platform/clock.h"
@@ -29,13 +30,6 @@ constexpr std::uint32_t kPendingSlackMs = 1000;
 // A head with the I2C sequencer in the continuous mode is restarted after this
 // many starts.
 constexpr std::int32_t kStartsPerRestart = 21666;
-
-constexpr std::int32_t kGalethRunningType = 6;
-constexpr std::int32_t kGatedControllerMode = 5;  // driven by a delay generator
-
-constexpr std::int32_t kStatusIdle = 1;
-constexpr std::int32_t kStatusAcquiring = 3;
-constexpr std::int32_t kStatusSpoolFailed = 4;
 
 }  // namespace
 
@@ -231,7 +225,7 @@ void DeviceUSB::EndAfterLastImage() {
 void DeviceUSB::EndAcquisition() {
   records_.Usb.PollHold = 1;  // no image is announced from here on
   std::int32_t type = 0;
-  if (GetProductID(type) == kGalethRunningType) {
+  if (IsRunningGalethType(GetProductID(type))) {
     std::array<std::uint8_t, 1> one{1};
     Request(usb_request::kAbortGaleth, kHostToDevice, 0, 0, one);
   }
@@ -272,9 +266,9 @@ TarvoStatus DeviceUSB::GetStatus(std::int32_t& status) {
   const UsbRecord& usb = records_.Usb;
   const bool acquiring = usb.PollHold == 0 || usb.ImagePending != 0 || usb.UsbAcquiring != 0 ||
                          records_.Ring.Filling != 0;
-  status = acquiring ? kStatusAcquiring : kStatusIdle;
+  status = acquiring ? device_status::kAcquiring : device_status::kIdle;
   if (records_.Spool.SpoolActive == 1 && records_.Spool.SpoolFailed == 1) {
-    status = kStatusSpoolFailed;
+    status = device_status::kSpoolFailed;
   }
   return ST_SUCCESS;
 }

@@ -27,6 +27,14 @@ constexpr std::size_t kFpgaWriteBytes = 32768;
 constexpr std::size_t kFlashBytes = 524288;
 constexpr std::size_t kFlashBlockBytes = 512;
 
+// The pauses of the FPGA programming, in milliseconds, each but the settling
+// taken in ten reported steps: the erase, then kEraseSettleMs more; the boot
+// from the configuration memory; each of the two looks at the configuration pin.
+constexpr std::uint32_t kEraseStepMs = 1000;
+constexpr std::uint32_t kEraseSettleMs = 1000;
+constexpr std::uint32_t kBootStepMs = 500;
+constexpr std::uint32_t kPinCheckStepMs = 100;
+
 bool Succeeded(std::int32_t status) { return status == static_cast<std::int32_t>(ST_SUCCESS); }
 
 bool FileOpens(const std::string& path) {
@@ -121,10 +129,10 @@ void DeviceUSB::ProgramFPGA(const std::string& fileName, ProgressSink* progress)
   if (image.empty()) return;
   std::lock_guard lock(controlLock_);
   const bool erased = RequestWithoutData(usb_request::kEraseFlash, 0, 0);
-  ProgressSteps(progress, 1000, 0, 10, "Erasing FPGA ...");
+  ProgressSteps(progress, kEraseStepMs, 0, 10, "Erasing FPGA ...");
   const bool started = RequestWithoutData(usb_request::kI2CDevice51, 0, 0);
   RequestWithoutData(usb_request::kI2CDevice51, 0, 0);
-  platform::SleepMs(1000);
+  platform::SleepMs(kEraseSettleMs);
   if (erased && started) {
     for (std::size_t sent = 0; sent < image.size();) {
       const std::size_t chunk = std::min(kFpgaWriteBytes, image.size() - sent);
@@ -135,11 +143,11 @@ void DeviceUSB::ProgramFPGA(const std::string& fileName, ProgressSink* progress)
     }
   }
   RequestWithoutData(usb_request::kBootFpga, 0, 0);
-  ProgressSteps(progress, 500, 0, 10, "Booting EEPROM ...");
+  ProgressSteps(progress, kBootStepMs, 0, 10, "Booting EEPROM ...");
   for (std::int32_t attempt = 0; attempt < 2; ++attempt) {
     std::array<std::uint8_t, 1> pin{};
     const bool read = Request(usb_request::kConfigurationPin, kDeviceToHost, 0, 0, pin);
-    ProgressSteps(progress, 100, attempt * 50, 5, "Checking Configuration Pin ...");
+    ProgressSteps(progress, kPinCheckStepMs, attempt * 50, 5, "Checking Configuration Pin ...");
     if (read && pin[0] == 1) break;
   }
   setup_.request = usb_request::kI2C;

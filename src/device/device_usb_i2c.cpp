@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "device/camera_description.h"
 #include "device/device_usb.h"
 #include "platform/path.h"
 
@@ -27,11 +28,7 @@ constexpr std::size_t kHeadDataFileBytes = 65536;
 
 // These head families take a burst as it stands (request 0xB1), and their
 // EEPROM the bytes after its address.
-bool TakesWholeBursts(const std::string& description) {
-  return description.find("Galeth") != std::string::npos ||
-         description.find("Dexbox") != std::string::npos ||
-         description.find("USB Pryzm") != std::string::npos;
-}
+bool TakesWholeBursts(const std::string& description) { return DescriptionIsEmFamily(description); }
 
 std::uint16_t Word(std::int32_t value) { return static_cast<std::uint16_t>(value); }
 
@@ -172,7 +169,7 @@ void DeviceUSB::ReadHeadData(std::uint32_t length, std::vector<std::uint8_t>& de
 
 TarvoStatus DeviceUSB::SwitchHead(bool on) {
   constexpr std::uint8_t kPryzmSwitchRegister = 0x01;
-  if (usbOwner_.GetDescription().find("USB Pryzm") != std::string::npos) {
+  if (DescriptionIsUsbPryzm(usbOwner_.GetDescription())) {
     const std::array<std::uint8_t, 2> burst{kPryzmSwitchRegister,
                                             static_cast<std::uint8_t>(on ? 0xFF : 0x00)};
     return I2CBurstWrite(usb_head::kPryzmHeadSwitch, burst) == ST_SUCCESS ? ST_SUCCESS

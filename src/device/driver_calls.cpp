@@ -3,18 +3,10 @@
 #include <array>
 #include <vector>
 
+#include "platform/byte_order.h"
+
 namespace tarvo {
 namespace {
-
-void PutWord(std::uint8_t* bytes, std::uint32_t word) {
-  for (int i = 0; i < 4; ++i) bytes[i] = static_cast<std::uint8_t>(word >> (8 * i));
-}
-
-std::uint32_t GetWord(const std::uint8_t* bytes) {
-  std::uint32_t word = 0;
-  for (int i = 0; i < 4; ++i) word |= std::uint32_t{bytes[i]} << (8 * i);
-  return word;
-}
 
 // Byte storage for a block: on the stack for the usual few words.
 class WireBytes {
@@ -36,7 +28,7 @@ bool DriverCalls::Call(std::uint32_t code, std::span<const std::uint32_t> in,
                        std::span<std::uint32_t> out, CallKind kind) const {
   if (channel_ == nullptr) return false;
   WireBytes inBytes(in.size());
-  for (std::size_t i = 0; i < in.size(); ++i) PutWord(inBytes.data() + 4 * i, in[i]);
+  for (std::size_t i = 0; i < in.size(); ++i) PutLittleEndian(inBytes.data(), 4 * i, in[i]);
   WireBytes outBytes(out.size());
   std::uint32_t returned = 0;
   const bool ok = channel_->Control(
@@ -44,7 +36,7 @@ bool DriverCalls::Call(std::uint32_t code, std::span<const std::uint32_t> in,
       out.empty() ? nullptr : outBytes.data(), static_cast<std::uint32_t>(out.size() * 4),
       &returned, kind == CallKind::kOverlapped);
   if (!ok) return false;
-  for (std::size_t i = 0; i < out.size(); ++i) out[i] = GetWord(outBytes.data() + 4 * i);
+  for (std::size_t i = 0; i < out.size(); ++i) out[i] = LittleEndian32At(outBytes.data(), 4 * i);
   return true;
 }
 

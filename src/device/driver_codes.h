@@ -68,7 +68,7 @@ static_assert(ControlCode(0x801) == kReadMailbox);
 static_assert(ControlCode(0x8C6) == kCameraEventStatus);
 
 // Card registers.
-inline constexpr std::uint32_t kMailboxStatusRegister = 13;  // see MailboxNibble
+inline constexpr std::uint32_t kMailboxStatusRegister = 13;  // see OutgoingMailboxNibble
 inline constexpr std::uint32_t kInterruptMaskRegister = 14;
 inline constexpr std::uint32_t kControlRegister = 15;
 inline constexpr std::uint32_t kDoorbellRegister = 16;  // card type 1 only; bit 0

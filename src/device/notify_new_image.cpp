@@ -1,5 +1,6 @@
 #include "device/notify_new_image.h"
 
+#include "device/acquisition_rules.h"
 #include "device/delay_generator_commands.h"
 #include "device/device_owner.h"
 #include "device/external_delay_generator.h"
@@ -11,7 +12,6 @@ namespace tarvo {
 namespace {
 
 constexpr std::int32_t kProgressCode = 0;
-constexpr std::int32_t kGatedControllerMode = 5;
 constexpr std::uint32_t kFirstTemperatureStatus = 20034;
 constexpr std::uint32_t kLastTemperatureStatus = 20040;
 // While AcquisitionComplete is below this, every progress step is posted;

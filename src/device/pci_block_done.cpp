@@ -6,6 +6,7 @@
 
 #include "device/acquisition_rules.h"
 #include "device/driver_codes.h"
+#include "device/head_registers.h"
 #include "device/notify_new_image.h"
 #include "device/pci_event_thread.h"
 #include "platform/clock.h"
@@ -13,14 +14,12 @@
 namespace tarvo {
 namespace {
 
-// The head's sequencer and register device, and the registers the thread writes.
-constexpr std::int32_t kHeadDevice = 0x70;
+// The registers of the head's sequencer device that gate an internal delay
+// generator.
 constexpr std::int32_t kInternalGateSetRegister = 12;
 constexpr std::int32_t kInternalGateClearRegister = 13;
-constexpr std::int32_t kSequencerRunRegister = 0x23;  // 0 stops the sequencer, 1 runs it
 
 constexpr std::int32_t kInternalDelayGenerator = 3;
-constexpr std::int32_t kGatedControllerMode = 5;
 
 // A head with the I2C sequencer stalls on a long acquisition unless it is
 // restarted: in the continuous mode after this many blocks, in the
@@ -87,7 +86,7 @@ void PCIEventThread::ClearInternalGate() {
   if (note.DelayGenType != kInternalDelayGenerator || note.InternalGateMode != 0) return;
   if (IsLastImage(note, previousImagesDone_)) return;
   owner_.I2CWrite(
-      kHeadDevice,
+      head::kSequencerDevice,
       note.InternalGateFlag != 0 ? kInternalGateSetRegister : kInternalGateClearRegister, 0);
 }
 
@@ -135,8 +134,8 @@ void PCIEventThread::KeepAlive(const FrameInformation& frame) {
   if (mode == kAcqModeContinuous) {
     if (counter < kKeepAliveBlocks) ++counter;
     if (counter >= kKeepAliveBlocks) {
-      owner_.I2CWrite(kHeadDevice, kSequencerRunRegister, 0);
-      owner_.I2CWrite(kHeadDevice, kSequencerRunRegister, 1);
+      owner_.I2CWrite(head::kSequencerDevice, head::kSequencerRun, 0);
+      owner_.I2CWrite(head::kSequencerDevice, head::kSequencerRun, 1);
       counter = 1;
     }
   } else if (mode == kAcqModeRunTillAbort || mode == kAcqModeFrameTransferRunTillAbort) {

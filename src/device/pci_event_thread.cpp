@@ -1,8 +1,10 @@
 #include "device/pci_event_thread.h"
 
 #include <array>
+#include <utility>
 #include <vector>
 
+#include "device/device_event_loop.h"
 #include "device/driver_codes.h"
 #include "device/legacy_event_words.h"
 #include "device/notify_new_image.h"
@@ -22,12 +24,9 @@ void SetIfPresent(const std::atomic<platform::Event*>& event) {
 PCIEventThread::PCIEventThread(platform::DriverChannel& channel, CameraRecords& records,
                                DeviceOwner& owner)
     : calls_(&channel), records_(records), owner_(owner) {
-  records_.Notification.RegisterMessages();
   records_.Notification.AcqStatusEvent = nullptr;
-  MakeDeviceEvents();
+  PrepareEventThreadRecords(records_);
   RegisterEventsWithDriver();
-  records_.Spool.Reset();
-  records_.Ring.Reset();
   StartCircularBufferThread();
   thread_ = std::thread([this] { Run(); });
 }
@@ -36,12 +35,6 @@ PCIEventThread::~PCIEventThread() {
   records_.DeviceEvents[kStopThreadEvent]->Set();
   thread_.join();
   circularBuffer_.reset();
-}
-
-void PCIEventThread::MakeDeviceEvents() {
-  for (auto& event : records_.DeviceEvents) {
-    event = std::make_unique<platform::Event>(platform::Event::Reset::kManual);
-  }
 }
 
 // The block names events 0 to 3 once more before the count of all ten.
@@ -60,14 +53,20 @@ void PCIEventThread::StartCircularBufferThread() {
   circularBuffer_ = std::make_unique<CircularBufferThread>(records_);
 }
 
+std::optional<platform::ThreadCpuTimes> PCIEventThread::CpuTimes() const {
+  std::lock_guard lock(clockLock_);
+  return clock_.Read();
+}
+
+void PCIEventThread::SetClock(platform::ThreadClock clock) {
+  std::lock_guard lock(clockLock_);
+  clock_ = std::move(clock);
+}
+
 void PCIEventThread::Run() {
   platform::SetCurrentThreadTimeCritical();
-  std::array<platform::Event*, kDeviceEventCount> events{};
-  for (int i = 0; i < kDeviceEventCount; ++i) events[i] = records_.DeviceEvents[i].get();
-  for (;;) {
-    const int fired = platform::WaitForAny(events, platform::kInfinite);
-    if (fired < 0) continue;
-    events[fired]->Reset();
+  SetClock(platform::ThreadClock::OfCurrentThread());
+  RunDeviceEventLoop(records_, [this](int fired) {
     switch (fired) {
       case kDriverNotificationEvent:
         OnDriverNotification();
@@ -77,15 +76,16 @@ void PCIEventThread::Run() {
         OnBlocksDone(fired == kLastBlockDoneEvent);
         break;
       case kStopThreadEvent:
-        OnStop();
-        return;
+        return false;
       case kCameraEventStatusEvent:
         OnCameraEventStatus();
         break;
       default:
         break;
     }
-  }
+    return true;
+  });
+  SetClock({});
 }
 
 // A notification that the acquisition failed also wakes whoever waits for it,
@@ -104,11 +104,6 @@ void PCIEventThread::OnCameraEventStatus() {
   if (calls_.Ask(driver::kCameraEventStatus, {}, reply)) {
     SetIfPresent(records_.Notification.AcqStatusEvent);
   }
-}
-
-void PCIEventThread::OnStop() {
-  records_.Ring.Stop = 1;
-  if (records_.Ring.WakeEvent) records_.Ring.WakeEvent->Set();
 }
 
 }  // namespace tarvo

@@ -5,7 +5,8 @@
 // recorded; a finished block (events 1 and 2) moves the acquisition on (the
 // progress counters, the ring, the time stamps, keeping a long acquisition
 // alive) and tells the caller; a change of the camera event status (event 4)
-// sets the caller's acquisition-status event; event 3 ends the thread.
+// sets the caller's acquisition-status event; event 3, or a wait that fails,
+// ends the thread (device_event_loop.h).
 //
 // The caller hears of an image (its driver event and the library's acquisition
 // event are set) only once the image can be read: from the driver's buffer
@@ -26,6 +27,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <thread>
 
 #include "device/camera_records.h"
@@ -33,6 +36,7 @@
 #include "device/device_owner.h"
 #include "device/driver_calls.h"
 #include "platform/driver_channel.h"
+#include "platform/thread_clock.h"
 
 namespace tarvo {
 
@@ -44,16 +48,18 @@ class PCIEventThread {
   PCIEventThread& operator=(const PCIEventThread&) = delete;
 
   std::thread::id Id() const { return thread_.get_id(); }
+  // The processor time the thread has used; nothing before it runs, once it
+  // has stopped, or when the system can't tell. Any thread.
+  std::optional<platform::ThreadCpuTimes> CpuTimes() const;
 
  private:
-  void MakeDeviceEvents();
   void RegisterEventsWithDriver();
   void StartCircularBufferThread();
 
   void Run();
+  void SetClock(platform::ThreadClock clock);
   void OnDriverNotification();
   void OnCameraEventStatus();
-  void OnStop();
 
   // The driver's frame information of a finished block.
   struct FrameInformation {
@@ -86,6 +92,10 @@ class PCIEventThread {
   std::uint32_t lastFrameAcquisition_ = 0;  // AcquisitionsStarted when lastFrame_ came
   bool haveLastFrame_ = false;
   std::uint32_t previousImagesDone_ = 0;
+  // The thread's own clock, there while it runs. A lock of its own: no other
+  // is taken under it.
+  mutable std::mutex clockLock_;
+  platform::ThreadClock clock_;
   std::thread thread_;
 };
 

@@ -7,15 +7,12 @@
 #include <fmt/format.h>
 
 #include "device/acquisition_rules.h"
+#include "platform/byte_order.h"
 #include "platform/path.h"
 #include "platform/system.h"
 
 namespace tarvo {
 namespace {
-
-void PutLittleEndian(std::vector<std::uint8_t>& bytes, std::uint32_t value, int width) {
-  for (int i = 0; i < width; ++i) bytes.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-}
 
 std::uint32_t AsFloatWord(std::uint32_t pixel) {
   return std::bit_cast<std::uint32_t>(static_cast<float>(static_cast<std::int32_t>(pixel)));
@@ -29,16 +26,16 @@ std::vector<std::uint8_t> SpoolFileBytes(std::span<const std::uint32_t> pixels,
   for (std::uint32_t pixel : pixels) {
     switch (format) {
       case kSpool32BitIntegers:
-        PutLittleEndian(bytes, pixel, 4);
+        AppendLittleEndian(bytes, pixel, 4);
         break;
       case kSpool32BitFloats:
-        PutLittleEndian(bytes, AsFloatWord(pixel), 4);
+        AppendLittleEndian(bytes, AsFloatWord(pixel), 4);
         break;
       case kSpool16BitWords:
-        PutLittleEndian(bytes, pixel & 0xFFFF, 2);
+        AppendLittleEndian(bytes, pixel & 0xFFFF, 2);
         break;
       default:
-        PutLittleEndian(bytes, 0, 2);
+        AppendLittleEndian(bytes, 0, 2);
         break;
     }
   }

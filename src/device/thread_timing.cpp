@@ -1,6 +1,7 @@
 #include "device/thread_timing.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace tarvo {
 

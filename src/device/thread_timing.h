@@ -1,15 +1,14 @@
 // Timing aids for the device threads, and an observer list of a device.
 //
 // TThreadTimes reports how much processor time one thread has used, from the
-// times the system keeps for it. TThreadProfiler is the profile of a thread
-// over its TThreadTimes: it keeps its sample count and writes nothing (the
-// file name it is given is not kept). TDeviceServer is a list of observers
-// of a device, each told in turn when the device has news.
+// times the system keeps for it (platform::ThreadClock). TThreadProfiler is
+// the profile of a thread over its TThreadTimes: it keeps its sample count and
+// writes nothing (the file name it is given is not kept). TDeviceServer is a
+// list of observers of a device, each told in turn when the device has news.
 //
 // None of them locks: each is used from one thread at a time.
 #pragma once
 
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -18,13 +17,11 @@
 #include <utility>
 #include <vector>
 
+#include "platform/thread_clock.h"
+
 namespace tarvo {
 
-// The processor time a thread has spent in its own code and in the system.
-struct ThreadCpuTimes {
-  std::chrono::microseconds user{0};
-  std::chrono::microseconds kernel{0};
-};
+using platform::ThreadCpuTimes;
 
 // Reads one thread's times now; nothing when the system can't tell.
 using ThreadTimesSource = std::function<std::optional<ThreadCpuTimes>()>;

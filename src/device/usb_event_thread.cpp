@@ -1,10 +1,10 @@
 #include "device/usb_event_thread.h"
 
 #include <algorithm>
-#include <array>
 #include <mutex>
 
 #include "device/acquisition_rules.h"
+#include "device/device_event_loop.h"
 #include "device/device_usb.h"
 #include "device/notify_new_image.h"
 #include "platform/event.h"
@@ -29,10 +29,7 @@ bool MovesRingPosition(std::int32_t mode) {
 
 UsbEventThread::UsbEventThread(CameraRecords& records, DeviceUSB& device, DeviceOwner& owner)
     : records_(records), device_(device), owner_(owner) {
-  records_.Notification.RegisterMessages();
-  MakeDeviceEvents();
-  records_.Spool.Reset();
-  records_.Ring.Reset();
+  PrepareEventThreadRecords(records_);
   circularBuffer_ = std::make_unique<CircularBufferThread>(records_);
   thread_ = std::thread([this] { Run(); });
 }
@@ -43,28 +40,14 @@ UsbEventThread::~UsbEventThread() {
   circularBuffer_.reset();
 }
 
-void UsbEventThread::MakeDeviceEvents() {
-  for (auto& event : records_.DeviceEvents) {
-    event = std::make_unique<platform::Event>(platform::Event::Reset::kManual);
-  }
-}
-
 void UsbEventThread::Run() {
   platform::SetCurrentThreadTimeCritical();
-  std::array<platform::Event*, kDeviceEventCount> events{};
-  for (int i = 0; i < kDeviceEventCount; ++i) events[i] = records_.DeviceEvents[i].get();
-  for (;;) {
-    const int fired = platform::WaitForAny(events, platform::kInfinite);
-    if (fired < 0) continue;
-    events[fired]->Reset();
+  RunDeviceEventLoop(records_, [this](int fired) {
     if (fired == kBlockDoneEvent || fired == kLastBlockDoneEvent) {
       OnImage(fired == kLastBlockDoneEvent);
-    } else if (fired == kStopThreadEvent) {
-      records_.Ring.Stop = 1;
-      records_.Ring.WakeEvent->Set();
-      return;
     }
-  }
+    return fired != kStopThreadEvent;
+  });
 }
 
 // n images or accumulations announced, A accumulations per image: image

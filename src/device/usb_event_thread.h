@@ -10,7 +10,8 @@
 // announced image is read, in the modes that run until aborted (0, 5 and 7) as
 // in the others, so the camera's stream never stalls. An acquisition of
 // NumberImages images ends after the last one (DeviceUSB::EndAfterLastImage),
-// before the caller hears of it. Event 3 ends the thread.
+// before the caller hears of it. Event 3, or a wait that fails, ends the
+// thread (device_event_loop.h).
 //
 // The constructor makes the device events, resets the camera's ring and spool
 // records and starts the circular-buffer thread, all before its own thread
@@ -38,8 +39,6 @@ class UsbEventThread {
   UsbEventThread& operator=(const UsbEventThread&) = delete;
 
  private:
-  void MakeDeviceEvents();
-
   void Run();
   void OnImage(bool lastEvent);
   void KeepAlive(std::uint32_t announced);

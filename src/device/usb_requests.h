@@ -5,11 +5,16 @@
 #include <array>
 #include <cstdint>
 
+#include "device/head_registers.h"
+
 namespace tarvo {
 
 // The 10-byte setup block: direction, type, recipient, unused, request,
 // unused, value (u16 LE), index (u16 LE).
 inline constexpr std::size_t kSetupBlockBytes = 10;
+
+// Bulk packets of a high-speed connection; a full-speed one cannot carry images.
+inline constexpr std::int32_t kHighSpeedPacketSize = 512;
 
 enum UsbDirection : std::uint8_t {
   kHostToDevice = 0,
@@ -66,15 +71,15 @@ inline constexpr std::uint8_t kAbortGaleth = 0xC4;
 // The I2C devices and registers of the head that the USB device addresses itself.
 namespace usb_head {
 
-inline constexpr std::uint16_t kRegisterDevice = 0x70;  // the sequencer and head registers
+inline constexpr std::uint16_t kRegisterDevice = head::kSequencerDevice;
 inline constexpr std::uint16_t kBridgeDevice = 0x11;
 inline constexpr std::uint16_t kEepromDevice = 0x51;
 inline constexpr std::uint16_t kPryzmHeadSwitch = 0x2B;
 
-inline constexpr std::uint8_t kStartRegister = 0x1A;
-inline constexpr std::uint8_t kDataChunkRegister = 0x1B;
-inline constexpr std::uint8_t kSequencerRunRegister = 0x23;
-inline constexpr std::uint8_t kResetRegister = 0x80;
+inline constexpr std::uint8_t kStartRegister = head::kUsbAcquisitionStart;
+inline constexpr std::uint8_t kDataChunkRegister = head::kBlockDownloadStart;
+inline constexpr std::uint8_t kSequencerRunRegister = head::kSequencerRun;
+inline constexpr std::uint8_t kResetRegister = head::kEmControl;
 
 inline constexpr std::uint8_t kOff = 0x30;  // register 0x23 and 0x1B: off / ready for a chunk
 inline constexpr std::uint8_t kOn = 0x31;

@@ -5,10 +5,12 @@
 #include <string_view>
 #include <vector>
 
+#include "head/head_models.h"
 #include "head/number_lists.h"
 #include "platform/ini_file.h"
 #include "platform/path.h"
 #include "settings/acq_data.h"
+#include "settings/cooler_set_point.h"
 
 namespace tarvo {
 namespace {
@@ -65,7 +67,7 @@ class DetectorConfigReader {
 };
 
 void DetectorConfigReader::SetDefaults() {
-  acq_.Temperature = -999;
+  acq_.Temperature = kCoolerOff;
   acq_.AcquisitionType = 0;
   acq_.DataType = 1;
   acq_.PixelWidth = acq_.PixelHeight = 26.0f;
@@ -259,8 +261,7 @@ void DetectorConfigReader::ReadTemperatureLimits() {
   std::int32_t shutdown = -20;
   std::int32_t rate = 10;
   if (acq_.Vexa != 0) {
-    bool xr4 = acq_.HeadModel.find("XR4") != std::string::npos ||
-               acq_.HeadModel.find("xr4") != std::string::npos;
+    const bool xr4 = HeadModelIsXR4(acq_.HeadModel);
     shutdown = xr4 ? 10 : -50;
     rate = xr4 ? 3 : 10;
   }

@@ -1,7 +1,6 @@
 #include "head/galeth_pots.h"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <fstream>
 
@@ -12,6 +11,7 @@
 #include "platform/clock.h"
 #include "platform/ini_file.h"
 #include "platform/path.h"
+#include "platform/text.h"
 
 namespace tarvo {
 namespace {
@@ -27,8 +27,7 @@ std::string PotKey(std::size_t pot, const char* field) {
 
 // A hexadecimal number after optional blanks and "0x"; 0 when there is none.
 std::int32_t ParseHex(std::string_view text) {
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())))
-    text.remove_prefix(1);
+  text = TrimLeadingBlanks(text);
   if (text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
     text.remove_prefix(2);
   std::uint32_t value = 0;

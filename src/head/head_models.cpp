@@ -1,15 +1,9 @@
 #include "head/head_models.h"
 
+#include "platform/text.h"
 #include "settings/acq_data.h"
 
 namespace tarvo {
-namespace {
-
-bool Contains(std::string_view text, std::string_view part) {
-  return text.find(part) != std::string_view::npos;
-}
-
-}  // namespace
 
 bool HeadModelIsKT41x(std::string_view headModel) {
   return Contains(headModel, "KT410") || Contains(headModel, "KT411");
@@ -18,6 +12,10 @@ bool HeadModelIsKT41x(std::string_view headModel) {
 bool HeadModelIsKT226(std::string_view headModel) { return Contains(headModel, "KT226"); }
 
 bool HeadModelIsKT230(std::string_view headModel) { return Contains(headModel, "KT230"); }
+
+bool HeadModelIsXR4(std::string_view headModel) {
+  return Contains(headModel, "XR4") || Contains(headModel, "xr4");
+}
 
 void SetHeadModelString(AcqData& settings, std::string_view headModel) {
   settings.HeadText = CutText(headModel, AcqData::kHeadTextCapacity);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "head/head_controller.h"
+#include "platform/byte_order.h"
 #include "settings/acq_data.h"
 
 namespace tarvo {
@@ -27,10 +28,7 @@ void IntensifierGainTable::Clear() {
 TarvoStatus IntensifierGainTable::FromBytes(std::span<const std::uint8_t, kByteSize> bytes) {
   for (std::size_t k = 0; k < kPoints; ++k) {
     Gains[k] = bytes[k];
-    std::uint32_t bits = 0;
-    for (std::size_t b = 0; b < 4; ++b)
-      bits |= std::uint32_t{bytes[kPoints + 4 * k + b]} << (8 * b);
-    PhotoElectrons[k] = std::bit_cast<float>(bits);
+    PhotoElectrons[k] = std::bit_cast<float>(LittleEndian32At(bytes, kPoints + 4 * k));
   }
   return ST_SUCCESS;
 }
@@ -38,10 +36,7 @@ TarvoStatus IntensifierGainTable::FromBytes(std::span<const std::uint8_t, kByteS
 TarvoStatus IntensifierGainTable::ToBytes(std::span<std::uint8_t, kByteSize> bytes) const {
   for (std::size_t k = 0; k < kPoints; ++k) {
     bytes[k] = Gains[k];
-    const auto bits = std::bit_cast<std::uint32_t>(PhotoElectrons[k]);
-    for (std::size_t b = 0; b < 4; ++b) {
-      bytes[kPoints + 4 * k + b] = static_cast<std::uint8_t>(bits >> (8 * b));
-    }
+    PutLittleEndian(bytes, kPoints + 4 * k, std::bit_cast<std::uint32_t>(PhotoElectrons[k]));
   }
   return ST_SUCCESS;
 }

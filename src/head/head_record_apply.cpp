@@ -3,8 +3,6 @@
 // calibration and clock-pattern files, the vertical speeds that the loaded
 // patterns allow, and the image area clamped to the new sensor.
 #include <algorithm>
-#include <cctype>
-#include <charconv>
 #include <string_view>
 
 #include <fmt/printf.h>
@@ -15,6 +13,7 @@
 #include "head/number_lists.h"
 #include "imagefile/calib_image.h"
 #include "platform/path.h"
+#include "platform/text.h"
 #include "settings/acq_data.h"
 
 namespace tarvo {
@@ -29,23 +28,6 @@ constexpr std::string_view kNoFile = "ERROR";
 // The vertical shift divisors the sequencer offers, fastest first.
 constexpr std::array<std::int32_t, 16> kVerticalDivisors = {
     0, 1, 2, 4, 8, 16, 32, 64, 128, 256, 512, 768, 1024, 1280, 1536, 1792};
-
-char Upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                            [](char x, char y) { return Upper(x) == Upper(y); });
-}
-
-// The integer that starts at the first digit of the text; 0 when there is none.
-std::int32_t FirstNumber(std::string_view text) {
-  const std::size_t digit = text.find_first_of("0123456789");
-  std::int32_t value = 0;
-  if (digit != std::string_view::npos) {
-    std::from_chars(text.data() + digit, text.data() + text.size(), value);
-  }
-  return value;
-}
 
 // A name that stays inside the directory it is put in: no separators, no
 // drive, no way up.
@@ -75,7 +57,7 @@ struct ChannelKind {
 };
 
 ChannelKind KindOf(char digit, char letter) {
-  const char upper = Upper(letter);
+  const char upper = ToUpperAscii(letter);
   auto known = [upper](std::string_view letters) {
     return letters.find(upper) != std::string_view::npos;
   };
@@ -138,7 +120,8 @@ std::int32_t EEVexaData::Apply(AcqData& settings) {
 }
 
 void EEVexaData::ApplyIdentity(AcqData& settings) {
-  controller_.SetHeadIdentity(EngineVersion, EngineRevision, FirstNumber(InstrumentVersionInfo));
+  controller_.SetHeadIdentity(EngineVersion, EngineRevision,
+                              FirstNumber<std::int32_t>(InstrumentVersionInfo));
   settings.EPROMVersion = EPROMVersion;
   const std::int32_t family = ModelType.size() > 2 ? LeadingInteger(ModelType.substr(2)) : 0;
   settings.Operation = family == 2 ? 2 : (family == 5 || family == 7) ? 5 : 4;

@@ -1,11 +1,11 @@
 // The keys of the head record's INI form whose reading and writing differ.
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <string_view>
 #include <vector>
 
 #include "head/head_record_ini_form.h"
+#include "platform/text.h"
 
 namespace tarvo::ini_form {
 namespace {
@@ -39,7 +39,7 @@ struct WrittenChannel {
 };
 
 WrittenChannel WrittenChannelOf(std::size_t channel, char letter) {
-  const char l = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+  const char l = ToUpperAscii(letter);
   switch (channel) {
     case 0:
       return {14, {5}};
@@ -80,19 +80,11 @@ std::string SpeedKeyText(const std::vector<float>& speeds) {
   return Join(parts);
 }
 
-std::string_view Trim(std::string_view text) {
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())))
-    text.remove_prefix(1);
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
-    text.remove_suffix(1);
-  return text;
-}
-
 std::vector<std::string_view> Tokens(std::string_view list) {
   std::vector<std::string_view> tokens;
   while (true) {
     const std::size_t comma = list.find(',');
-    tokens.push_back(Trim(list.substr(0, comma)));
+    tokens.push_back(TrimBlanks(list.substr(0, comma)));
     if (comma == std::string_view::npos) return tokens;
     list.remove_prefix(comma + 1);
   }
@@ -193,7 +185,7 @@ void MapChannels(IniReader& ini, EEVexaData& r, ChannelFiles& files) {
   for (std::size_t k = 1; k < tokens.size(); ++k) {
     const std::string_view token = tokens[k];
     if (token.size() != 2 || token[0] < '1' || token[0] > '4') continue;
-    if (std::isalpha(static_cast<unsigned char>(token[1])) == 0) continue;
+    if (!IsAsciiLetter(token[1])) continue;
     const auto c = static_cast<std::size_t>(token[0] - '1');
     const std::string name(token);
     r.ADLetter[c] = token[1];

@@ -12,11 +12,11 @@
 // records, on type 10 the intensifier page, and with two outputs the second
 // output's speed records, each in the next block.
 #include <algorithm>
-#include <cctype>
 #include <vector>
 
 #include "head/head_controller.h"
 #include "head/head_record.h"
+#include "platform/text.h"
 #include "settings/acq_data.h"
 
 namespace tarvo {
@@ -65,8 +65,6 @@ void PlaceBlock(std::vector<std::uint8_t>& image, std::size_t k, const EepromPag
   std::copy_n(page.begin(), count, image.begin() + static_cast<std::ptrdiff_t>(start));
 }
 
-bool IsLetter(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; }
-
 }  // namespace
 
 std::int32_t EEVexaData::ReadUsbImage() {
@@ -82,7 +80,7 @@ std::int32_t EEVexaData::ReadUsbImage() {
   }
   UnpackSettingsPage(BlockOf(image, 1));
   for (std::string& prefix : PatternPrefix) {
-    if (prefix.empty() || !IsLetter(prefix.front())) prefix.clear();
+    if (prefix.empty() || !IsAsciiLetter(prefix.front())) prefix.clear();
   }
   for (std::size_t g = 0; g < kGainSets; ++g) {
     UnpackChannelCalPage(BlockOf(image, kFirstCalibrationBlock + g), static_cast<int>(g));

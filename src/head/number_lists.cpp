@@ -1,6 +1,5 @@
 #include "head/number_lists.h"
 
-#include <cctype>
 #include <charconv>
 #include <optional>
 #include <string>
@@ -8,16 +7,13 @@
 namespace tarvo {
 namespace {
 
-bool IsBlank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
 // A reader over one value text that mimics scanf's conversions.
 class Scanner {
  public:
   explicit Scanner(std::string_view text) : text_(text) {}
 
   void SkipBlanks() {
-    while (pos_ < text_.size() && IsBlank(text_[pos_])) ++pos_;
+    while (pos_ < text_.size() && IsAsciiBlank(text_[pos_])) ++pos_;
   }
 
   // %d: blanks, an optional sign and at least one digit.
@@ -31,7 +27,7 @@ class Scanner {
     }
     std::size_t digits = pos_;
     std::int64_t value = 0;
-    while (pos_ < text_.size() && IsDigit(text_[pos_])) {
+    while (pos_ < text_.size() && IsAsciiDigit(text_[pos_])) {
       if (value < (std::int64_t{1} << 40)) value = value * 10 + (text_[pos_] - '0');
       ++pos_;
     }
@@ -52,13 +48,13 @@ class Scanner {
       ++pos_;
     }
     std::size_t mantissa = pos_;
-    while (pos_ < text_.size() && IsDigit(text_[pos_])) number += text_[pos_++];
+    while (pos_ < text_.size() && IsAsciiDigit(text_[pos_])) number += text_[pos_++];
     if (pos_ < text_.size() && text_[pos_] == '.') {
       number += text_[pos_++];
-      while (pos_ < text_.size() && IsDigit(text_[pos_])) number += text_[pos_++];
+      while (pos_ < text_.size() && IsAsciiDigit(text_[pos_])) number += text_[pos_++];
     }
     bool hasDigit = false;
-    for (std::size_t i = mantissa; i < pos_; ++i) hasDigit = hasDigit || IsDigit(text_[i]);
+    for (std::size_t i = mantissa; i < pos_; ++i) hasDigit = hasDigit || IsAsciiDigit(text_[i]);
     if (!hasDigit) {
       pos_ = start;
       return std::nullopt;
@@ -72,7 +68,7 @@ class Scanner {
   // %*[^0-9.-]: a run of at least one character other than digits, '.' and '-'.
   bool SeparatorRun() {
     std::size_t start = pos_;
-    while (pos_ < text_.size() && !IsDigit(text_[pos_]) && text_[pos_] != '.' &&
+    while (pos_ < text_.size() && !IsAsciiDigit(text_[pos_]) && text_[pos_] != '.' &&
            text_[pos_] != '-') {
       ++pos_;
     }
@@ -96,8 +92,8 @@ class Scanner {
       exponent += text_[mark];
       ++mark;
     }
-    if (mark >= text_.size() || !IsDigit(text_[mark])) return;
-    while (mark < text_.size() && IsDigit(text_[mark])) exponent += text_[mark++];
+    if (mark >= text_.size() || !IsAsciiDigit(text_[mark])) return;
+    while (mark < text_.size() && IsAsciiDigit(text_[mark])) exponent += text_[mark++];
     number += exponent;
     pos_ = mark;
   }

@@ -7,13 +7,16 @@
 // number; reading stops at the first number that does not follow.
 //
 // Numbers are read as the C library's scanf reads them (optional sign; reals
-// with fraction and exponent), but never through the locale.
+// with fraction and exponent), but never through the locale. Single integers
+// are read with LeadingInteger (platform/text.h).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <vector>
+
+#include "platform/text.h"
 
 namespace tarvo {
 
@@ -24,10 +27,5 @@ std::vector<std::int64_t> ReadIntegerList(std::string_view text, std::size_t cou
 // At most `count` reals of the comma form.
 std::vector<double> ReadCommaRealList(std::string_view text, std::size_t count);
 std::vector<std::int64_t> ReadCommaIntegerList(std::string_view text, std::size_t count);
-
-// The leading integer of a text (blanks and a sign allowed), 0 when there is none;
-// beyond 32 bits it saturates. One function with the pattern-file readers, which
-// define it (patterns/pattern_text.h).
-std::int32_t LeadingInteger(std::string_view text);
 
 }  // namespace tarvo

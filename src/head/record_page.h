@@ -23,6 +23,7 @@
 #include <string>
 #include <type_traits>
 
+#include "platform/byte_order.h"
 #include "settings/record_fields.h"
 
 namespace tarvo {
@@ -55,11 +56,7 @@ class PageReader {
   template <PageNumber T>
   void Number(std::size_t offset, T& field) {
     if (!Fits(offset, sizeof(T))) return;
-    PageBits<T> bits = 0;
-    for (std::size_t i = 0; i < sizeof(T); ++i) {
-      bits |= static_cast<PageBits<T>>(PageBits<T>{page_[offset + i]} << (8 * i));
-    }
-    field = std::bit_cast<T>(bits);
+    field = std::bit_cast<T>(static_cast<PageBits<T>>(LittleEndianAt(page_, offset, sizeof(T))));
   }
 
   // One unsigned byte into a wider integer field.
@@ -98,10 +95,7 @@ class PageWriter {
   template <PageNumber T>
   void Number(std::size_t offset, const T& field) {
     if (!Fits(offset, sizeof(T))) return;
-    const auto bits = std::bit_cast<PageBits<T>>(field);
-    for (std::size_t i = 0; i < sizeof(T); ++i) {
-      page_[offset + i] = static_cast<std::uint8_t>(bits >> (8 * i));
-    }
+    PutLittleEndian(page_, offset, std::bit_cast<PageBits<T>>(field), sizeof(T));
   }
 
   template <std::integral T>

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/byte_order.h"
+
 namespace tarvo {
 
 namespace {
@@ -22,10 +24,7 @@ void WriteEdfFloats(std::ostream& out, std::span<const float> values) {
   while (!values.empty()) {
     const std::size_t count = std::min(values.size(), kChunkValues);
     for (std::size_t i = 0; i < count; ++i) {
-      const auto bits = std::bit_cast<std::uint32_t>(values[i]);
-      for (std::size_t b = 0; b < 4; ++b) {
-        bytes[i * 4 + b] = static_cast<char>((bits >> (8 * b)) & 0xFFu);
-      }
+      PutLittleEndian(bytes, i * 4, std::bit_cast<std::uint32_t>(values[i]));
     }
     out.write(bytes.data(), static_cast<std::streamsize>(count * 4));
     values = values.subspan(count);
@@ -38,11 +37,7 @@ bool ReadEdfFloats(std::istream& in, std::span<float> values) {
     const std::size_t count = std::min(values.size(), kChunkValues);
     if (!in.read(bytes.data(), static_cast<std::streamsize>(count * 4))) return false;
     for (std::size_t i = 0; i < count; ++i) {
-      std::uint32_t bits = 0;
-      for (std::size_t b = 0; b < 4; ++b) {
-        bits |= std::uint32_t{static_cast<unsigned char>(bytes[i * 4 + b])} << (8 * b);
-      }
-      values[i] = std::bit_cast<float>(bits);
+      values[i] = std::bit_cast<float>(LittleEndian32At(bytes, i * 4));
     }
     values = values.subspan(count);
   }

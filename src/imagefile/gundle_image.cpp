@@ -2,40 +2,32 @@
 
 #include <ctime>
 
+#include "settings/acquisition_modes.h"
+
 namespace tarvo {
 
 namespace {
 
-// Values of Header.ReadPattern.
-constexpr std::uint8_t kFullVerticalBinning = 0;
-constexpr std::uint8_t kMultiTrack = 1;
-constexpr std::uint8_t kRandomTrack = 2;
-constexpr std::uint8_t kSingleTrack = 3;
-constexpr std::uint8_t kImage = 4;
-
-constexpr std::uint8_t kKineticSeriesMode = 3;
-constexpr std::int32_t kGatedOperation = 5;
-constexpr std::uint8_t kInternalTrigger = 0;
-constexpr std::uint8_t kExternalStartTrigger = 6;  // the frames still follow the kinetic cycle
 constexpr float kShortestCycle = 1e-8f;
 
-// The read pattern of a data set as its sub-images show it: tracks for
+// The read pattern (a read mode) of a data set as its sub-images show it: tracks for
 // several, an image for none; for one, an image, tracks or a random track when
 // it has several binned rows, else full vertical binning, a single track or a
 // random track.
 std::uint8_t DeriveReadPattern(const TTarvoImage& image, std::int32_t detectorWidth,
                                std::int32_t detectorHeight) {
-  if (image.GetNumberSubImages() >= 2) return kMultiTrack;
-  if (image.GetNumberSubImages() == 0) return kImage;
+  if (image.GetNumberSubImages() >= 2) return read_mode::kMultiTrack;
+  if (image.GetNumberSubImages() == 0) return read_mode::kImage;
   const SubImage& area = image.GetSubImage(1);
   if (BinnedRows(area) >= 2) {
-    if (area.Left == 1) return area.Bottom == 1 ? kImage : kMultiTrack;
-    return kRandomTrack;
+    if (area.Left == 1) return area.Bottom == 1 ? read_mode::kImage : read_mode::kMultiTrack;
+    return read_mode::kRandomTrack;
   }
   if (area.Right == detectorWidth && area.Left == 1) {
-    return area.Top == detectorHeight && area.Bottom == 1 ? kFullVerticalBinning : kSingleTrack;
+    return area.Top == detectorHeight && area.Bottom == 1 ? read_mode::kFullVerticalBinning
+                                                          : read_mode::kSingleTrack;
   }
-  return kRandomTrack;
+  return read_mode::kRandomTrack;
 }
 
 }  // namespace
@@ -65,7 +57,7 @@ void TGundleImage::InitHeader() {
   Header.DetectorFormatX = format.Right - format.Left + 1;
   Header.DetectorFormatZ = format.Top - format.Bottom + 1;
   Header.NoPoints = Header.DetectorFormatX;
-  Header.Mode = GetNumberImages() >= 2 ? kKineticSeriesMode : 0;
+  Header.Mode = GetNumberImages() >= 2 ? acq_mode::kKineticSeries : 0;
   Header.ReadPattern = DeriveReadPattern(*this, Header.DetectorFormatX, Header.DetectorFormatZ);
   Header.AcqTime = static_cast<std::int32_t>(std::time(nullptr));
   headModel_ = "Unknown";
@@ -83,10 +75,12 @@ void TGundleImage::CopyHeader(const TGundleImage& other) {
 float TGundleImage::GetFrameTime(std::int32_t n) const {
   if (n < 1 || n > GetNumberImages()) return -1.0f;
   const auto t = static_cast<float>(n - 1);
-  if (Header.Operation == kGatedOperation && Header.GateStep != 0.0f) {
+  if (Header.Operation == operation::kGated && Header.GateStep != 0.0f) {
     return t * Header.GateStep + Header.GateDelay;
   }
-  if (Header.TriggerSource != kInternalTrigger && Header.TriggerSource != kExternalStartTrigger) {
+  // After an external start the frames still follow the kinetic cycle.
+  if (Header.TriggerSource != trigger_mode::kInternal &&
+      Header.TriggerSource != trigger_mode::kExternalStart) {
     return -1.0f;
   }
   return Header.KineticCycleTime >= kShortestCycle ? t * Header.KineticCycleTime : -1.0f;

@@ -72,12 +72,11 @@ void TTarvoImage::SetFrameCount(std::int32_t numberImages) {
   totalLength_ = static_cast<std::uint32_t>(total);
 }
 
-std::vector<float> TTarvoImage::AllocateStore(std::uint64_t count) {
+PixelStore TTarvoImage::AllocateStore(std::uint64_t count) {
   try {
-    return std::vector<float>(static_cast<std::size_t>(count), 0.0f);
+    if (count > std::numeric_limits<std::size_t>::max()) throw std::bad_alloc();
+    return PixelStore(static_cast<std::size_t>(count));
   } catch (const std::bad_alloc&) {
-    throw DataSetAllocationError(count * sizeof(float));
-  } catch (const std::length_error&) {
     throw DataSetAllocationError(count * sizeof(float));
   }
 }
@@ -244,29 +243,17 @@ bool TTarvoImage::FillFromAcquired(std::span<const std::int32_t> acquired) {
 }
 
 bool TTarvoImage::FillInPlace(const std::function<bool(std::span<std::int32_t>)>& read) {
-  static_assert(sizeof(float) == sizeof(std::int32_t) && alignof(float) >= alignof(std::int32_t));
-  if (spooled_ || data_.size() != std::size_t{totalLength_}) return false;
-  // The integers take over the floats' storage (zeroed, so a read that stops
-  // early leaves no value undefined), and each float is then made again in
-  // the storage of the integer it comes from. Both types are trivial, so
-  // reusing the storage ends one object and starts the other.
-  void* const storage = data_.data();
-  const std::span integers(::new (storage) std::int32_t[data_.size()](), data_.size());
-  bool filled = false;
-  try {
-    filled = read(integers);
-  } catch (...) {
-    ConvertInPlace(integers, false);
-    throw;
-  }
-  ConvertInPlace(integers, filled);
-  return filled;
+  return FillInPlace(totalLength_, read);
 }
 
-void TTarvoImage::ConvertInPlace(std::span<std::int32_t> integers, bool keep) {
-  for (std::int32_t& integer : integers) {
-    const std::int32_t value = keep ? integer : 0;
-    ::new (static_cast<void*>(&integer)) float(static_cast<float>(value));
+bool TTarvoImage::FillInPlace(std::size_t cells,
+                              const std::function<bool(std::span<std::int32_t>)>& read) {
+  if (spooled_ || data_.size() != std::size_t{totalLength_}) return false;
+  try {
+    return data_.FillFromIntegers(cells, read);
+  } catch (const std::bad_alloc&) {
+    if (!data_.empty()) throw;  // the reader's own failure
+    throw DataSetAllocationError(std::uint64_t{cells} * sizeof(float));
   }
 }
 
@@ -310,7 +297,7 @@ void TTarvoImage::ReleaseDataFile() {
 void TTarvoImage::SpoolFrames(std::int32_t numberImages, std::string_view stem,
                               std::int32_t budgetMB) {
   if (!spooled_) return;
-  data_ = {};
+  data_ = PixelStore();
   SetFrameCount(numberImages);
   spool_ = std::make_unique<SpoolHandler>(numberImages_, imageLength_, budgetMB);
   spool_->SetSpoolStem(stem);
@@ -321,7 +308,7 @@ void TTarvoImage::SpoolFrames(std::int32_t numberImages, std::string_view stem,
 void TTarvoImage::UnspoolFrames(std::uint32_t pixelsPerFrame, std::int32_t numberImages) {
   spooled_ = false;
   spool_.reset();
-  std::vector<float> old = std::move(data_);
+  PixelStore old = std::move(data_);
   imageLength_ = pixelsPerFrame;
   SetFrameCount(numberImages);
   data_ = AllocateStore(totalLength_);

@@ -11,7 +11,8 @@
 // Sub-images and frames are numbered from 1. Accessors answer nothing (an empty
 // span or vector), 0 or false for an index out of range. A frame taken with
 // GetFrame, GetFrameForWrite or a GetSubImageData form must be given back with
-// ReleaseFrame; FrameLease (frame_lease.h) does that by scope.
+// ReleaseFrame; FrameReadLease and FrameWriteLease (frame_lease.h) do that by
+// scope.
 //
 // A spooled data set holds one frame in memory and reaches the others through
 // a page cache (spool_handler.h); its cache must be attached before any frame
@@ -31,6 +32,7 @@
 #include <utility>
 #include <vector>
 
+#include "imagefile/image_data_set_store.h"
 #include "imagefile/sub_image.h"
 
 namespace tarvo {
@@ -157,6 +159,12 @@ class TTarvoImage {
   // 0, when the data set is spooled or has no store (and `read` is not called)
   // or when `read` answers false.
   bool FillInPlace(const std::function<bool(std::span<std::int32_t>)>& read);
+  // The same where reading takes more room than the pixels: `read` is handed
+  // max(`cells`, GetTotalLength()) integers and leaves the pixels' values in
+  // the first GetTotalLength(). The store grows to hold them and keeps that
+  // room until the data set is freed. Throws DataSetAllocationError when it
+  // cannot grow; the data set then has no store.
+  bool FillInPlace(std::size_t cells, const std::function<bool(std::span<std::int32_t>)>& read);
 
   // --- Pixel access (every operation takes and gives back its own frames)
   // The value at detector column x, row y of frame n, searching the sub-images
@@ -296,10 +304,7 @@ class TTarvoImage {
   void SetFrameCount(std::int32_t numberImages);
   void StartTimeStamps() { imageTime_.assign(static_cast<std::size_t>(numberImages_), 0); }
   // A zero-filled store of `count` floats; DataSetAllocationError on failure.
-  static std::vector<float> AllocateStore(std::uint64_t count);
-  // Makes each integer the float of its value (of 0 unless `keep`) in its
-  // own storage.
-  static void ConvertInPlace(std::span<std::int32_t> integers, bool keep);
+  static PixelStore AllocateStore(std::uint64_t count);
   // Makes a page cache for every frame when there is none.
   void EnsureSpool(std::int32_t budgetMB);
   // First pixel and pixel count of sub-image s inside a frame; nothing when
@@ -326,7 +331,7 @@ class TTarvoImage {
   std::uint32_t totalLength_ = 0;
   bool spooled_ = false;
   std::unique_ptr<SpoolHandler> spool_;
-  std::vector<float> data_;
+  PixelStore data_;
   std::uint32_t headerLength_ = 0;
   bool headerOnly_ = false;
 };

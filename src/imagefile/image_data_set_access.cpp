@@ -240,7 +240,7 @@ bool TTarvoImage::LoadFromArray(std::span<const float> values, std::uint32_t pix
   const std::uint64_t total =
       std::uint64_t{pixelsPerFrame} * static_cast<std::uint64_t>(std::max(numberImages, 0));
   if (values.size() < total || total > std::numeric_limits<std::uint32_t>::max()) return false;
-  std::vector<float> store = AllocateStore(total);
+  PixelStore store = AllocateStore(total);
   spooled_ = false;
   spool_.reset();
   imageLength_ = pixelsPerFrame;
@@ -263,7 +263,7 @@ bool TTarvoImage::LoadFromArray(std::span<const float> values, std::uint32_t pix
 void TTarvoImage::LoadSingleRow(std::span<const float> values) {
   const auto count = static_cast<std::int32_t>(
       std::min<std::size_t>(values.size(), std::numeric_limits<std::int32_t>::max()));
-  std::vector<float> store = AllocateStore(static_cast<std::uint64_t>(count));
+  PixelStore store = AllocateStore(static_cast<std::uint64_t>(count));
   std::copy_n(values.begin(), count, store.begin());
   spooled_ = false;
   spool_.reset();

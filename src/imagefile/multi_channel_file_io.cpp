@@ -11,6 +11,8 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/byte_order.h"
+
 namespace tarvo {
 namespace {
 
@@ -61,11 +63,8 @@ void RecordWriter::Floats(std::span<const float> values) {
   std::vector<char> bytes(std::min(values.size(), kPieceValues) * kFloatBytes);
   while (!values.empty()) {
     const std::span<const float> piece = values.first(std::min(values.size(), kPieceValues));
-    auto to = bytes.begin();
-    for (float value : piece) {
-      const auto bits = std::bit_cast<std::uint32_t>(value);
-      for (std::size_t i = 0; i < kFloatBytes; ++i)
-        *to++ = static_cast<char>((bits >> (8 * i)) & 0xFF);
+    for (std::size_t k = 0; k < piece.size(); ++k) {
+      PutLittleEndian(bytes, k * kFloatBytes, std::bit_cast<std::uint32_t>(piece[k]), kFloatBytes);
     }
     out_.write(bytes.data(), static_cast<std::streamsize>(piece.size() * kFloatBytes));
     values = values.subspan(piece.size());
@@ -96,9 +95,10 @@ std::string_view RecordReader::Token() {
   return bytes_.substr(position_, end - position_);
 }
 
-void RecordReader::Int(std::int32_t& value) {
+template <class T>
+void RecordReader::Number(T& value) {
   std::string_view token = Token();
-  std::int32_t parsed = 0;
+  T parsed{};
   if (!ok_ || !ParseWhole(token, parsed)) {
     ok_ = false;
     return;
@@ -107,27 +107,11 @@ void RecordReader::Int(std::int32_t& value) {
   position_ += token.size();
 }
 
-void RecordReader::UInt(std::uint32_t& value) {
-  std::string_view token = Token();
-  std::uint32_t parsed = 0;
-  if (!ok_ || !ParseWhole(token, parsed)) {
-    ok_ = false;
-    return;
-  }
-  value = parsed;
-  position_ += token.size();
-}
+void RecordReader::Int(std::int32_t& value) { Number(value); }
 
-void RecordReader::Real(double& value) {
-  std::string_view token = Token();
-  double parsed = 0.0;
-  if (!ok_ || !ParseWhole(token, parsed)) {
-    ok_ = false;
-    return;
-  }
-  value = parsed;
-  position_ += token.size();
-}
+void RecordReader::UInt(std::uint32_t& value) { Number(value); }
+
+void RecordReader::Real(double& value) { Number(value); }
 
 void RecordReader::Real(float& value) {
   double wide = 0.0;
@@ -198,11 +182,8 @@ void RecordReader::Floats(std::span<float> values) {
     return;
   }
   for (float& value : values) {
-    std::uint32_t bits = 0;
-    for (std::size_t i = 0; i < kFloatBytes; ++i) {
-      bits |= std::uint32_t{static_cast<std::uint8_t>(bytes_[position_++])} << (8 * i);
-    }
-    value = std::bit_cast<float>(bits);
+    value = std::bit_cast<float>(LittleEndian32At(bytes_, position_));
+    position_ += kFloatBytes;
   }
 }
 

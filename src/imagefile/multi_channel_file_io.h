@@ -96,6 +96,9 @@ class RecordReader {
   // The number token at the position: the bytes up to the next blank or line
   // feed. Empty (and failed) when there is none, or when the bytes end first.
   std::string_view Token();
+  // Takes the number token, which must be a whole `T`.
+  template <class T>
+  void Number(T& value);
 
   std::string_view bytes_;
   std::size_t position_ = 0;

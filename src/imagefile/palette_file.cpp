@@ -3,14 +3,14 @@
 #include <fstream>
 
 #include "platform/path.h"
+#include "platform/text.h"
 
 namespace tarvo {
 namespace {
 
-bool IsBlank(int c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
-bool IsDigit(int c) { return c >= '0' && c <= '9'; }
+// `c` is a character of the stream or its end (EOF), which is neither.
+bool IsBlank(int c) { return IsAsciiBlank(static_cast<char>(c)); }
+bool IsDigit(int c) { return IsAsciiDigit(static_cast<char>(c)); }
 
 // Reads the numbers of a palette text one at a time. A number is a run of
 // decimal digits after any white space; its low 8 bits are the decimal value

@@ -49,11 +49,8 @@ inline bool Holds(const SubImage& area, std::int32_t x, std::int32_t y) {
 // own block of pixels; (x, y) must be held.
 std::int64_t PixelIndex(const SubImage& area, std::int32_t x, std::int32_t y);
 
-// The last detector column (row) inside a whole bin; Left - 1 (Bottom - 1)
-// when the area has no whole bin.
-inline std::int64_t LastHeldColumn(const SubImage& area) {
-  return std::int64_t{area.Left} + std::int64_t{PixelsPerRow(area)} * area.HBin - 1;
-}
+// The last detector row inside a whole bin; Bottom - 1 when the area has no
+// whole bin.
 inline std::int64_t LastHeldRow(const SubImage& area) {
   return std::int64_t{area.Bottom} + std::int64_t{BinnedRows(area)} * area.VBin - 1;
 }

@@ -100,8 +100,6 @@ class TExportTIFF {
   void Write(std::ostream& out) const;
 
   const TiffPageShape& Shape() const { return shape_; }
-  float Minimum() const { return minimum_; }
-  float Maximum() const { return maximum_; }
 
  private:
   // Which values of the data set form the page.

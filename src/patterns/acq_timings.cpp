@@ -31,7 +31,7 @@ constexpr float kFloorFullVerticalBinningSequencer = 1e-5f;
 
 double ClockBaseOf(const AcqData& settings) {
   if (settings.CustomSizeMode == kCustomSizeSet) return kClockCustomSize;
-  if (settings.Operation == kOperationClass2) return kClockClass2;
+  if (settings.Operation == operation::kFast) return kClockClass2;
   if (settings.Vexa != 0) return kClockSequencer;
   return kClockDefault;
 }
@@ -75,7 +75,7 @@ AcqTimings::AcqTimings(const AcqData& settings, SequencerTiming* sequencer)
       sequencer_(sequencer) {
   pixelStepTime_ = altPixelTimeValid_ ? settings.AltPixelTime : hsTime_;
   SetReadMode(readMode_);
-  if (InternalTrigger() && readMode_ == kFullVerticalBinning) {
+  if (InternalTrigger() && readMode_ == read_mode::kFullVerticalBinning) {
     exposureFloor_ = i2cSequencer_ ? kFloorFullVerticalBinningSequencer : kFloorFullVerticalBinning;
   } else {
     exposureFloor_ = exposureTime_;
@@ -96,7 +96,7 @@ AcqTimings::AcqTimings(const AcqData& settings, SequencerTiming* sequencer)
 bool AcqTimings::FrameTransfer() const { return IsFrameTransfer(acquisitionMode_); }
 
 bool AcqTimings::InternalTrigger() const {
-  return triggerMode_ == kInternalTrigger || triggerMode_ == kExternalStartTrigger;
+  return triggerMode_ == trigger_mode::kInternal || triggerMode_ == trigger_mode::kExternalStart;
 }
 
 bool AcqTimings::UsesSequencerProgram() const { return i2cSequencer_; }
@@ -203,19 +203,20 @@ double AcqTimings::WaitUnitTime() {
     return unit > 0.0 ? unit : 1.0;
   }
   const double unit = verticalClearTime_ + LineReadTime();
-  if (operation_ == kOperationClass2) return EvenUp(Ticks(unit)) / clockBase_;
+  if (operation_ == operation::kFast) return EvenUp(Ticks(unit)) / clockBase_;
   return unit;
 }
 
 double AcqTimings::MinExposureTime() {
   if (UsesSequencerProgram())
     return sequencer_ != nullptr ? sequencer_->ActualExposureTime(0) : 0.0;
-  if (operation_ == kOperationClass2) {
+  if (operation_ == operation::kFast) {
     const double e = EvenUp(Ticks(readoutTime_)) / clockBase_;
     return InternalTrigger() ? e : 2.0 * e;
   }
   if (FrameTransfer()) return readoutTime_ - firstSkipTime_;
-  if (readMode_ == kFullVerticalBinning) return InternalTrigger() ? readoutTime_ : LineReadTime();
+  if (readMode_ == read_mode::kFullVerticalBinning)
+    return InternalTrigger() ? readoutTime_ : LineReadTime();
   return MinShutteredExposure();
 }
 
@@ -225,7 +226,7 @@ double AcqTimings::MinShutteredExposure() {
   double shortest = 0.0;
   if (FrameTransfer()) {
     shortest = readoutTime_ - firstSkipTime_;
-  } else if (readMode_ == kFullVerticalBinning && !InternalTrigger()) {
+  } else if (readMode_ == read_mode::kFullVerticalBinning && !InternalTrigger()) {
     shortest = LineReadTime();
   } else {
     shortest = std::max(double{shutterOpeningTime_} + kShutterMargin,
@@ -245,16 +246,16 @@ double AcqTimings::MinFrameTime() {
   const double shuttered = MinShutteredExposure();
   const double e = std::max(shuttered, double{exposureFloor_});
   if (FrameTransfer()) {
-    const double x = triggerMode_ == kExternalTrigger ? shuttered : e;
+    const double x = triggerMode_ == trigger_mode::kExternal ? shuttered : e;
     return RoundUpToClock(x + firstSkipTime_);
   }
-  const bool fvb = readMode_ == kFullVerticalBinning;
+  const bool fvb = readMode_ == read_mode::kFullVerticalBinning;
   if (InternalTrigger()) {
     if (fvb) return std::max(MinExposureTime(), double{exposureTime_});
     return RoundUpToClock(e) + shutterClosingTime_ + readoutTime_ + verticalClearTime_;
   }
   if (fvb) {
-    if (operation_ == kOperationClass2) return std::max(MinExposureTime(), double{exposureTime_});
+    if (operation_ == operation::kFast) return std::max(MinExposureTime(), double{exposureTime_});
     return RoundUpToClock(e) + readoutTime_ + keepCleanTime_;
   }
   return RoundUpToClock(e) + shutterClosingTime_ + readoutTime_ + keepCleanTime_;

@@ -43,14 +43,14 @@ std::int64_t MultiplyTicks(std::int64_t ticks, std::int64_t factor) {
 
 TimingResults AcqTimings::ComputeTimes() {
   TimingResults r{};
-  if (acquisitionMode_ == kFastKinetics) {
+  if (acquisitionMode_ == acq_mode::kFastKinetics) {
     r[kFastKineticsExposureResult] = FastKineticsExposure();
     return r;
   }
   const double m = MinExposureTime();
   const double f = MinFrameTime();
   if (!InternalTrigger()) {
-    const bool shuttered = triggerMode_ == kExternalTrigger && FrameTransfer();
+    const bool shuttered = triggerMode_ == trigger_mode::kExternal && FrameTransfer();
     r[kExposureResult] =
         RoundUpToClock(std::max(shuttered ? MinShutteredExposure() : m, double{exposureFloor_}));
     r[kExposureCopyResult] = r[kExposureResult];
@@ -60,7 +60,7 @@ TimingResults AcqTimings::ComputeTimes() {
         double{kineticCycleTime_}, numberAccumulations_ * double{r[kAccumulateCycleResult]}));
     return r;
   }
-  if (readMode_ == kFullVerticalBinning) {
+  if (readMode_ == read_mode::kFullVerticalBinning) {
     r[kExposureResult] = RoundUpToClock(std::max(m, double{exposureTime_}));
   } else {
     r[kExposureResult] = RoundUpToClock(std::max(m, double{exposureFloor_}));
@@ -84,7 +84,7 @@ float AcqTimings::FastKineticsExposure() {
     clockBase_ = saved;
     return rounded;
   }
-  if (triggerMode_ == kExternalTrigger) {
+  if (triggerMode_ == trigger_mode::kExternal) {
     return RoundUpToMicrosecond(std::max(double{fkExposureTime_}, kFKMinExposure));
   }
   // The exposed rows are shifted down during the exposure; beyond that shift
@@ -119,7 +119,7 @@ float AcqTimings::Stretch(double cycle, double wanted) {
   std::int64_t n = Ticks(cycle);
   const std::int64_t w = Ticks(wanted);
   if (n >= w) return RoundUpToClock(cycle);
-  if (readMode_ == kFullVerticalBinning) n += Ticks(MinExposureTime());
+  if (readMode_ == read_mode::kFullVerticalBinning) n += Ticks(MinExposureTime());
   const std::int64_t unit = Ticks(WaitUnitTime());
   if (!FrameTransfer() && unit > 0 && n < w) n += (w - n + unit - 1) / unit * unit;
   return RoundUpToClock(static_cast<double>(n) / clockBase_);
@@ -131,12 +131,12 @@ float AcqTimings::Stretch(double cycle, double wanted) {
 std::uint32_t AcqTimings::WaitUnits(std::int64_t extraTicks) {
   const std::int64_t unit = Ticks(WaitUnitTime());
   const std::int64_t d = std::max<std::int64_t>(extraTicks, 0);
-  if (readMode_ == kFullVerticalBinning && d != 0) {
+  if (readMode_ == read_mode::kFullVerticalBinning && d != 0) {
     const std::int64_t beyond = std::max<std::int64_t>(d - Ticks(MinExposureTime()), 0);
     return SaturateUnsigned((unit > 0 ? beyond / unit : 0) + 1);
   }
   std::int64_t units = unit > 0 ? d / unit : 0;
-  if (readMode_ != kFullVerticalBinning && !FrameTransfer()) ++units;
+  if (readMode_ != read_mode::kFullVerticalBinning && !FrameTransfer()) ++units;
   return SaturateUnsigned(units);
 }
 

@@ -13,7 +13,7 @@ bool AcqTimings::SetExposureTime(float seconds) {
   exposureTime_ = seconds;
   exposureFloor_ = seconds;
   const double shortest =
-      triggerMode_ == kExternalTrigger ? MinShutteredExposure() : MinExposureTime();
+      triggerMode_ == trigger_mode::kExternal ? MinShutteredExposure() : MinExposureTime();
   return seconds >= shortest;
 }
 
@@ -35,7 +35,8 @@ void AcqTimings::SetAcquisitionMode(int mode) { acquisitionMode_ = mode; }
 // shift the electron-multiplying register out.
 void AcqTimings::SetReadMode(int mode) {
   readMode_ = mode;
-  columnsBefore_ = mode == kImage ? sensorColumnsLeft_ : emRegisterSize_ + sensorColumnsLeft_;
+  columnsBefore_ =
+      mode == read_mode::kImage ? sensorColumnsLeft_ : emRegisterSize_ + sensorColumnsLeft_;
 }
 
 void AcqTimings::SetNumberAccumulations(int count) { numberAccumulations_ = std::max(count, 1); }

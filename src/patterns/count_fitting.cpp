@@ -6,15 +6,13 @@
 #include <cstdint>
 
 #include "patterns/count_fitting_lines.h"
+#include "settings/acquisition_modes.h"
 
 namespace tarvo {
 
 using namespace fitting;
 
 namespace {
-
-constexpr std::int32_t kFrameTransfer = 6;
-constexpr std::int32_t kFrameTransferRunTillAbort = 7;
 
 constexpr std::int64_t kFrameTransferStep = 8;
 constexpr std::int64_t kSmallestFrameTransfer = 2;
@@ -29,7 +27,7 @@ constexpr int kShutterDigits = 4;
 constexpr int kHighestHsShutterBit = 8;
 
 bool IsFrameTransferMode(std::int32_t mode) {
-  return mode == kFrameTransfer || mode == kFrameTransferRunTillAbort;
+  return mode == acq_mode::kFrameTransfer || mode == acq_mode::kRunTillAbortFrameTransfer;
 }
 
 // Modes whose cycle the delay lines lengthen.

@@ -4,20 +4,11 @@
 
 #include "patterns/count_fitting.h"
 #include "settings/acq_data.h"
+#include "settings/acquisition_modes.h"
 
 namespace tarvo {
 
 namespace {
-
-constexpr std::int32_t kAccumulate = 2;
-constexpr std::int32_t kFastKinetics = 4;
-constexpr std::int32_t kFrameTransfer = 6;
-constexpr std::int32_t kFrameTransferRunTillAbort = 7;
-constexpr std::int32_t kFullVerticalBinning = 0;
-
-constexpr std::int32_t kExternalTrigger = 1;
-constexpr std::int32_t kExternalExposureTrigger = 7;
-constexpr std::int32_t kSequencerTrigger = 8;
 
 // The shutter lines are marked by these bits; a head model "4240" marks its
 // open lines with the bit that times them in vertical dumps.
@@ -27,8 +18,8 @@ constexpr std::string_view kDumpTimedShutterHead = "4240";
 
 void FitFrameTransfer(PatternStore& store, const AcqData& settings) {
   const std::int32_t trigger = store.Settings.TriggerSetting;
-  if (trigger == kExternalTrigger || trigger == kExternalExposureTrigger ||
-      trigger == kSequencerTrigger) {
+  if (trigger == trigger_mode::kExternal || trigger == trigger_mode::kExternalExposure ||
+      trigger == trigger_mode::kSequencer) {
     SetFrameTransferCounts(store, 0.0);
     SetExposureCounts(store, ActualExposureTime(store, settings.ExposureTime));
   } else {
@@ -45,14 +36,14 @@ void FitCycle(PatternStore& store, const AcqData& settings) {
   const double exposure = ActualExposureTime(store, settings.ExposureTime);
   SetExposureCounts(store, exposure);
   double shortest = ActualCycleTime(store, exposure);
-  const double wanted = store.Settings.PatternAcqMode == kAccumulate
+  const double wanted = store.Settings.PatternAcqMode == acq_mode::kAccumulate
                             ? settings.AccumulationCycleTime
                             : settings.KineticCycleTime;
   if (wanted >= shortest) {
     SetCycleDelayCounts(store, wanted - shortest);
     return;
   }
-  if (settings.ReadMode != kFullVerticalBinning) {
+  if (settings.ReadMode != read_mode::kFullVerticalBinning) {
     SetCycleDelayCounts(store, 0.0);
     return;
   }
@@ -73,11 +64,11 @@ void FitSectionCounts(PatternStore& store, const AcqData& settings) {
   const int openBit = dumpTimed ? kShutterOpenBit << 1 : kShutterOpenBit;
   const std::int32_t mode = s.PatternAcqMode;
 
-  if (mode == kFrameTransfer || mode == kFrameTransferRunTillAbort) {
+  if (mode == acq_mode::kFrameTransfer || mode == acq_mode::kRunTillAbortFrameTransfer) {
     SetShutterCounts(store, 0.0, openBit);
     SetShutterCounts(store, 0.0, kShutterCloseBit);
     FitFrameTransfer(store, settings);
-  } else if (mode == kFastKinetics) {
+  } else if (mode == acq_mode::kFastKinetics) {
     SetShutterCounts(store, 0.0, openBit);
     SetShutterCounts(store, 0.0, kShutterCloseBit);
     SetFastKineticsExposureCounts(store, ActualExposureTime(store, settings.FKExposureTime));

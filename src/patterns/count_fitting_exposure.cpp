@@ -5,21 +5,13 @@
 
 #include "patterns/count_fitting.h"
 #include "patterns/count_fitting_lines.h"
+#include "settings/acquisition_modes.h"
 
 namespace tarvo {
 
 using namespace fitting;
 
 namespace {
-
-constexpr std::int32_t kExternalTrigger = 1;
-// Trigger settings under which the exposure lines keep their counts: the
-// external exposure, which the trigger pulse times, and the external trigger
-// of a camera whose sequencer takes the trigger itself.
-constexpr std::int32_t kExternalExposureTrigger = 7;
-constexpr std::int32_t kSequencerTrigger = 8;
-constexpr std::int32_t kFrameTransfer = 6;
-constexpr std::int32_t kFrameTransferRunTillAbort = 7;
 
 // Steps and smallest totals of each fit.
 constexpr std::int64_t kExposureStep = 4;
@@ -34,8 +26,8 @@ constexpr std::int64_t kFirstPairShare = 4;
 constexpr std::int64_t kSmallestUsefulFactor = 10;
 
 bool FrameTransferCase(const CompilerSettings& s) {
-  return s.PatternAcqMode == kFrameTransfer || s.PatternAcqMode == kFrameTransferRunTillAbort ||
-         s.VirtualChipOn;
+  return s.PatternAcqMode == acq_mode::kFrameTransfer ||
+         s.PatternAcqMode == acq_mode::kRunTillAbortFrameTransfer || s.VirtualChipOn;
 }
 
 bool IsExposureLine(const TLoopInst& line) {
@@ -121,10 +113,17 @@ void SetExposureCounts(PatternStore& store, double exposure) {
     ShortExposureFit(store, exposure);
     return;
   }
-  if (s.TriggerSetting == kExternalExposureTrigger || s.TriggerSetting == kSequencerTrigger) return;
+  // The exposure lines keep their counts under the external exposure, which
+  // the trigger pulse times, and the external trigger of a camera whose
+  // sequencer takes the trigger itself.
+  if (s.TriggerSetting == trigger_mode::kExternalExposure ||
+      s.TriggerSetting == trigger_mode::kSequencer) {
+    return;
+  }
 
   const bool frameTransfer = FrameTransferCase(s);
-  if (frameTransfer && s.TriggerSetting != kExternalTrigger) exposure -= FixedExposurePart(store);
+  if (frameTransfer && s.TriggerSetting != trigger_mode::kExternal)
+    exposure -= FixedExposurePart(store);
   const double passes = Passes(std::max(exposure, 0.0), ExposureUnit(store));
   const std::int64_t step = CoarseStep(
       passes, frameTransfer ? kFrameTransferExposureStep : kExposureStep, kExposureDigits);

@@ -12,6 +12,7 @@
 #include "patterns/p_file_pattern.h"
 #include "patterns/pattern_memory.h"
 #include "patterns/sequencer_program.h"
+#include "settings/acquisition_modes.h"
 
 namespace tarvo {
 
@@ -19,7 +20,6 @@ using namespace fitting;
 
 namespace {
 
-constexpr std::int32_t kFastKinetics = 4;
 // Ticks per second of the timing clocks.
 constexpr double kTimingClock = 100000.0;
 constexpr double kCustomLayoutClock = 1000000.0;
@@ -160,7 +160,7 @@ double FixedExposurePart(const PatternStore& store) {
 
 double ActualExposureTime(PatternStore& store, double exposure) {
   double rate = TimingClock(store);
-  if (store.Settings.PatternAcqMode == kFastKinetics) {
+  if (store.Settings.PatternAcqMode == acq_mode::kFastKinetics) {
     SetFastKineticsExposureCounts(store, exposure);
     rate = kCustomLayoutClock;
   } else {

@@ -7,12 +7,12 @@ namespace tarvo {
 namespace {
 
 std::size_t SkipWhitespace(std::string_view line, std::size_t i) {
-  while (i < line.size() && IsPatternWhitespace(line[i])) ++i;
+  while (i < line.size() && IsAsciiBlank(line[i])) ++i;
   return i;
 }
 
 std::size_t TokenEnd(std::string_view line, std::size_t i) {
-  while (i < line.size() && !IsPatternWhitespace(line[i])) ++i;
+  while (i < line.size() && !IsAsciiBlank(line[i])) ++i;
   return i;
 }
 
@@ -48,7 +48,7 @@ std::optional<TLoopInst> ParseBlockLine(std::string_view line) {
   // shift: the first becomes column 2 and the last is not read.
   std::size_t next = countEnd + 1;
   if (next >= line.size()) return std::nullopt;
-  if (!IsPatternWhitespace(line[next])) {
+  if (!IsAsciiBlank(line[next])) {
     const std::size_t end = TokenEnd(line, next);
     inst.Column1 = ColumnValue(line.substr(next, end - next));
     next = end;

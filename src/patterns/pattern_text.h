@@ -1,5 +1,6 @@
-// Text helpers shared by the pattern-file readers and the compiler: names,
-// numbers and lines as the clock-pattern files write them.
+// Text helpers shared by the pattern-file readers and the compiler: lines as
+// the clock-pattern files write them. Names are compared with
+// EqualsIgnoringCase and numbers read with LeadingInteger (platform/text.h).
 #pragma once
 
 #include <cstdint>
@@ -9,23 +10,9 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/text.h"
+
 namespace tarvo {
-
-// Names of sections, blocks and patterns are compared without regard to case
-// (ASCII letters).
-bool EqualsIgnoringCase(std::string_view a, std::string_view b);
-std::string ToUpperCase(std::string_view text);
-
-bool Contains(std::string_view text, std::string_view part);
-
-// Blank, TAB, carriage return, newline, vertical tab and form feed.
-bool IsPatternWhitespace(char c);
-
-// The decimal integer that `text` begins with, as a C library's text-to-integer
-// conversion reads it: leading whitespace, an optional sign, then digits up to
-// the first other character; 0 when there are no digits. Values beyond 32 bits
-// saturate.
-std::int32_t LeadingInteger(std::string_view text);
 
 // Every line of `stream`, each without its newline; a last line without a
 // newline counts. With `dropCarriageReturn` a carriage return that ends a line

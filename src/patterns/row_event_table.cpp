@@ -190,7 +190,7 @@ std::optional<std::vector<std::uint32_t>> BuildRowEventTable(const FrameRecord& 
                                                              std::size_t capacity) {
   if (areas.empty()) return std::vector<std::uint32_t>{};
   const Frame low = Low16Frame(frame);
-  if (readMode == timing::kFullVerticalBinning && !timing::IsFrameTransfer(acquisitionMode)) {
+  if (readMode == read_mode::kFullVerticalBinning && !timing::IsFrameTransfer(acquisitionMode)) {
     return BuildFullVerticalBinningTable(low, areas.front(), capacity);
   }
   return BuildGroupedTable(low, areas, capacity);

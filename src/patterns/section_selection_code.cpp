@@ -14,7 +14,6 @@ constexpr std::size_t kTrigger = 1;
 constexpr std::size_t kBinning = 2;
 constexpr std::size_t kLayout = 3;
 
-constexpr std::uint8_t kCustomSizeSet = 255;
 constexpr std::int32_t kAmpSwitchSections = 1;
 // The one USB head whose full vertical binning uses the plain sections.
 constexpr std::string_view kPlainBinningUsbHead = "Dexbox";

@@ -12,9 +12,6 @@
 namespace tarvo {
 namespace {
 
-constexpr std::uint8_t kCustomSizeSet = 255;
-constexpr std::int32_t kSequencerTrigger = 8;
-constexpr std::int32_t kExternalTrigger = 1;
 constexpr std::string_view kZ4MasterFile = "Z4_master.txt";
 constexpr std::string_view kRandomTrackDumpBlock = "RTDUMP";
 
@@ -83,8 +80,9 @@ void CopyBuildSettings(const AcqData& s, CompilerSettings& c) {
   c.FTFromKinetics = s.FTKinetic;
   c.FKSeriesCount = s.FKNumberSeries;
   c.TriggerSetting = s.TriggerMode;
-  if (s.SequencerFlag != 0 && !IsFrameTransfer(s.AcqMode) && s.TriggerMode == kExternalTrigger) {
-    c.TriggerSetting = kSequencerTrigger;
+  if (s.SequencerFlag != 0 && !IsFrameTransfer(s.AcqMode) &&
+      s.TriggerMode == trigger_mode::kExternal) {
+    c.TriggerSetting = trigger_mode::kSequencer;
   }
   c.VirtualChipOn = s.VirtualChip > 0;
   const std::int32_t speed = s.HSSpeedIndex;

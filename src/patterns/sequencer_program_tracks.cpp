@@ -2,12 +2,11 @@
 
 #include "patterns/master_file_sections.h"
 #include "patterns/sequencer_program.h"
+#include "settings/acquisition_modes.h"
 
 namespace tarvo {
 
 namespace {
-
-constexpr int kRandomTrackReadMode = 2;
 
 // The per-track blocks and the loop level (from 0) at which each is one.
 constexpr std::string_view kReadRowsBlock = "READROWS";
@@ -43,7 +42,7 @@ Instruction At(const Instruction& instruction, std::int32_t address) {
 }  // namespace
 
 TrackUnroller::TrackUnroller(CompileContext& context, bool usbHead)
-    : context_(context), active_(context.ReadMode == kRandomTrackReadMode), usbHead_(usbHead) {}
+    : context_(context), active_(context.ReadMode == read_mode::kRandomTrack), usbHead_(usbHead) {}
 
 void TrackUnroller::SetUnrollFlags(std::string_view name, int level) {
   if (!active_) return;

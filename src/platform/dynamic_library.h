@@ -22,8 +22,8 @@ class DynamicLibrary {
   // ends, whatever its client unloads. On Windows the unload work would run in
   // the loader's detach notification, under the loader's lock, where no thread
   // of ours could end (a thread's exit takes that lock), so it could neither join
-  // them nor leave them running on unmapped code; there the module stays, and
-  // its cameras are closed when the process exits. On POSIX systems the unload
+  // them nor leave them running on unmapped code; there the module stays until
+  // the process ends (see ProcessIsEnding). On POSIX systems the unload
   // work runs on the closing thread and joins the threads, and the module may
   // then be unmapped: nothing is kept.
   static void KeepOwnModuleLoaded();

@@ -4,29 +4,10 @@
 #include <utility>
 #include <vector>
 
+#include "platform/text.h"
+
 namespace tarvo::platform::ini {
 namespace {
-
-bool IsBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
-}
-
-std::string_view TrimLeadingBlanks(std::string_view text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  return text;
-}
-
-std::string_view Trim(std::string_view text) { return TrimLeadingBlanks(TrimTrailingBlanks(text)); }
-
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
-  }
-  return true;
-}
 
 // One line of the file: its text and the line break that followed it ("" on
 // a last line without one).
@@ -54,10 +35,10 @@ std::vector<Line> SplitLines(std::string_view text) {
 
 // The name of a "[name]" line, or nothing for any other line.
 std::optional<std::string_view> SectionName(std::string_view content) {
-  std::string_view trimmed = Trim(content);
+  std::string_view trimmed = TrimBlanks(content);
   if (trimmed.empty() || trimmed.front() != '[') return std::nullopt;
   trimmed.remove_prefix(1);
-  return Trim(trimmed.substr(0, trimmed.find(']')));
+  return TrimBlanks(trimmed.substr(0, trimmed.find(']')));
 }
 
 struct KeyLine {
@@ -68,11 +49,11 @@ struct KeyLine {
 // The key and the raw value of a "key=value" line, or nothing for a comment,
 // a section line or a line without '='.
 std::optional<KeyLine> ParseKeyLine(std::string_view content) {
-  std::string_view trimmed = Trim(content);
+  std::string_view trimmed = TrimBlanks(content);
   if (trimmed.empty() || trimmed.front() == ';' || trimmed.front() == '[') return std::nullopt;
   std::size_t equals = trimmed.find('=');
   if (equals == std::string_view::npos) return std::nullopt;
-  return KeyLine{Trim(trimmed.substr(0, equals)), Trim(trimmed.substr(equals + 1))};
+  return KeyLine{TrimBlanks(trimmed.substr(0, equals)), TrimBlanks(trimmed.substr(equals + 1))};
 }
 
 std::string_view Unquote(std::string_view value) {
@@ -91,10 +72,10 @@ struct SectionRange {
 };
 
 std::optional<SectionRange> FindSection(const std::vector<Line>& lines, std::string_view name) {
-  std::string_view wanted = Trim(name);
+  std::string_view wanted = TrimBlanks(name);
   for (std::size_t i = 0; i < lines.size(); ++i) {
     std::optional<std::string_view> found = SectionName(lines[i].content);
-    if (!found || !SameName(*found, wanted)) continue;
+    if (!found || !EqualsIgnoringCase(*found, wanted)) continue;
     std::size_t end = i + 1;
     while (end < lines.size() && !SectionName(lines[end].content)) ++end;
     return SectionRange{i, end};
@@ -104,10 +85,10 @@ std::optional<SectionRange> FindSection(const std::vector<Line>& lines, std::str
 
 std::optional<std::size_t> FindKey(const std::vector<Line>& lines, SectionRange section,
                                    std::string_view key) {
-  std::string_view wanted = Trim(key);
+  std::string_view wanted = TrimBlanks(key);
   for (std::size_t i = section.header + 1; i < section.end; ++i) {
     std::optional<KeyLine> line = ParseKeyLine(lines[i].content);
-    if (line && SameName(line->key, wanted)) return i;
+    if (line && EqualsIgnoringCase(line->key, wanted)) return i;
   }
   return std::nullopt;
 }
@@ -147,9 +128,9 @@ std::string WithKeyAdded(std::vector<Line> lines, SectionRange section, std::str
                          std::string_view value) {
   const std::string_view lineBreak = LineBreakOf(lines);
   std::size_t last = section.end - 1;
-  while (last > section.header && Trim(lines[last].content).empty()) --last;
+  while (last > section.header && TrimBlanks(lines[last].content).empty()) --last;
   if (lines[last].ending.empty()) lines[last].ending = lineBreak;
-  std::string added = KeyLineText(Trim(key), value);
+  std::string added = KeyLineText(TrimBlanks(key), value);
   lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(last + 1), Line{added, lineBreak});
   return Join(lines);
 }
@@ -160,20 +141,15 @@ std::string WithSectionAdded(std::string_view text, std::string_view lineBreak,
   std::string result(text);
   if (!result.empty() && result.back() != '\n') result += lineBreak;
   result += '[';
-  result += Trim(section);
+  result += TrimBlanks(section);
   result += ']';
   result += lineBreak;
-  result += KeyLineText(Trim(key), value);
+  result += KeyLineText(TrimBlanks(key), value);
   result += lineBreak;
   return result;
 }
 
 }  // namespace
-
-std::string_view TrimTrailingBlanks(std::string_view text) {
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-  return text;
-}
 
 std::optional<std::string> FindValue(std::string_view text, std::string_view section,
                                      std::string_view key) {

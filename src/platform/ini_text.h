@@ -30,7 +30,4 @@ std::vector<std::string> SectionNames(std::string_view text);
 // The integer that the system's integer reader takes from a value.
 std::int32_t ParseInt(std::string_view value);
 
-// `text` without trailing blanks.
-std::string_view TrimTrailingBlanks(std::string_view text);
-
 }  // namespace tarvo::platform::ini

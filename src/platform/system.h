@@ -56,6 +56,15 @@ bool PostWindowMessage(void* window, std::uint32_t message, std::uintptr_t wPara
 // that polls a simulated camera would only starve the rest of the machine.
 void SetCurrentThreadTimeCritical();
 
+// True once the process has begun to end: on Windows, from the moment its last
+// thread called for the end, by which time the system has ended every other
+// thread wherever it stood (inside a lock, a wait or another library), to the
+// detach notices of its modules. Then no lock that another thread may have
+// held can be waited for and no thread can be joined. False while a module is
+// merely unloaded, and always on POSIX systems, where the other threads still
+// run while the process's static objects are destroyed.
+bool ProcessIsEnding();
+
 // True when a device present in the system has exactly this description (the
 // Windows device manager's "device description"). The POSIX stand-in has no
 // such devices.

@@ -4,6 +4,7 @@
 #include <bit>
 
 #include "platform/system.h"
+#include "settings/acquisition_modes.h"
 
 namespace tarvo {
 
@@ -62,11 +63,7 @@ void AcqData::RestoreExposureAndArea() {
 void AcqData::SetIniPath(std::string_view path) { IniPath = CutText(path, kIniPathCapacity); }
 
 bool AcqData::IsReadModeAvailable(int mode) const {
-  constexpr int kFullVerticalBinning = 0;
-  constexpr int kMultiTrack = 1;
-  constexpr int kSingleTrack = 3;
-  constexpr int kImage = 4;
-  constexpr int kComplexImage = 5;
+  using namespace read_mode;
   if (mode < kFullVerticalBinning || mode > kComplexImage) return false;
   if (IsUSB != 0 && mode != kFullVerticalBinning && mode != kMultiTrack && mode != kImage) {
     return false;

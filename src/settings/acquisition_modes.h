@@ -1,5 +1,5 @@
-// The codes of the acquisition and read modes, as AcqData keeps them and as
-// callers pass them.
+// The codes of the acquisition, read and trigger modes and of the head's
+// operation, as AcqData keeps them and as callers pass them.
 #pragma once
 
 namespace tarvo {
@@ -38,5 +38,30 @@ enum : int {
   kCount = 6,
 };
 }  // namespace read_mode
+
+// AcqData::TriggerMode.
+namespace trigger_mode {
+enum : int {
+  kInternal = 0,
+  kExternal = 1,
+  kExternalStart = 6,     // an external trigger starts a series that runs on its own
+  kExternalExposure = 7,  // the trigger's length is the exposure
+  // Not a caller's mode: trigger 1 of a camera whose sequencer takes the
+  // trigger, as the pattern compiler and the timing fit see it.
+  kSequencer = 8,
+};
+}  // namespace trigger_mode
+
+// AcqData::Operation, the head's class of operation.
+namespace operation {
+enum : int {
+  kFast = 2,               // counts its times at 10 kHz in even ticks
+  kGated = 5,              // gated by a delay generator; allows photon counting
+  kHostAccumulation = 99,  // the library adds the accumulations up
+};
+}  // namespace operation
+
+// AcqData::CustomSizeMode once a custom detector size is set.
+inline constexpr int kCustomSizeSet = 255;
 
 }  // namespace tarvo

@@ -1,10 +1,10 @@
 // The horizontal speeds of AcqData: merging the channels' tables, the speed
 // tables of the A/D type codes, and the pre-amplifier gain test built on them.
 #include <algorithm>
-#include <cctype>
 #include <span>
 #include <string_view>
 
+#include "platform/text.h"
 #include "settings/acq_data.h"
 
 namespace tarvo {
@@ -47,7 +47,7 @@ int CountBelow(std::span<const float> speeds, float limit) {
 }  // namespace
 
 AdSpeedTable AcqData::GetSpeedTable(char digit, char letter) {
-  const char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+  const char upper = ToUpperAscii(letter);
   for (const TypeSpeeds& row : kTypeSpeeds) {
     if (row.digit != digit) continue;
     if (row.letters.empty() || row.letters.find(upper) != std::string_view::npos) {

@@ -8,8 +8,6 @@
 namespace tarvo {
 namespace {
 
-constexpr std::uint8_t kCustomSizeSet = 255;
-
 // Where the right column of a layout is rounded to whole bins from.
 enum class RightRounding { kFromColumnOne, kFromLeftColumn };
 

@@ -3,9 +3,10 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <cctype>
 #include <new>
 
+#include "platform/byte_order.h"
+#include "platform/text.h"
 #include "settings/raw_inflate.h"
 
 namespace tarvo {
@@ -24,27 +25,20 @@ class FieldReader {
  public:
   explicit FieldReader(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
   std::uint16_t U16() {
-    const auto value = static_cast<std::uint16_t>(bytes_[at_] | (bytes_[at_ + 1] << 8));
+    const auto value = static_cast<std::uint16_t>(LittleEndianAt(bytes_, at_, 2));
     at_ += 2;
     return value;
   }
   std::uint32_t U32() {
-    const std::uint32_t low = U16();
-    const std::uint32_t high = U16();
-    return low | (high << 16);
+    const std::uint32_t value = LittleEndian32At(bytes_, at_);
+    at_ += 4;
+    return value;
   }
 
  private:
   std::span<const std::uint8_t> bytes_;
   std::size_t at_ = 0;
 };
-
-bool EqualIgnoringCase(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    return std::tolower(static_cast<unsigned char>(x)) ==
-           std::tolower(static_cast<unsigned char>(y));
-  });
-}
 
 std::uint32_t Crc32Of(const std::string& bytes) {
   const auto* data = reinterpret_cast<const Bytef*>(bytes.data());
@@ -94,7 +88,7 @@ ZipResult TZipReader::FindEntry(std::string_view memberName) {
       case HeaderRead::kEntry:
         break;
     }
-    if (EqualIgnoringCase(header_.name, memberName)) break;
+    if (EqualsIgnoringCase(header_.name, memberName)) break;
     // Each step passes at least one header, so the walk ends on any input.
     if (header_.compressedSize > archive_.size() - dataOffset_) return ZipResult::kArchiveDamaged;
     offset = dataOffset_ + header_.compressedSize;

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <map>
 #include <utility>
 
@@ -9,6 +8,7 @@
 #include "accessories/spectrograph_ini.h"
 #include "accessories/spectrograph_path.h"
 #include "platform/system.h"
+#include "support/scratch_dir.h"
 
 namespace tarvo::accessories {
 namespace {
@@ -49,9 +49,8 @@ TEST(HomingParameters, EepromSwapsEachMinimumBeforeItsMaximum) {
 }
 
 TEST(HomingParameters, IniRoundTripAndDefaults) {
-  const std::string path =
-      (std::filesystem::temp_directory_path() / "tarvo_homing_test.ini").string();
-  std::filesystem::remove(path);
+  const test::ScratchDir dir;
+  const std::string path = dir.File("homing.ini");
   EXPECT_EQ(ReadHomingFromIni("wave", path), kDefaultHoming);
   HomingParameters changed = kDefaultHoming;
   changed[kHole1IntoDist] = -25;
@@ -59,7 +58,6 @@ TEST(HomingParameters, IniRoundTripAndDefaults) {
   ASSERT_TRUE(WriteHomingToIni("aperture", changed, path));
   EXPECT_EQ(ReadHomingFromIni("aperture", path), changed);
   EXPECT_EQ(ReadHomingFromIni("wave", path), kDefaultHoming);
-  std::filesystem::remove(path);
 }
 
 TEST(SpectrographIni, NumbersAreDecimalWhateverFollows) {

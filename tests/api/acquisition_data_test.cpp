@@ -3,23 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "api/acquisition_fixture.h"
+#include "api/ramp_cases.h"
 
 namespace tarvo::test {
 namespace {
 
 // ---- Read modes ------------------------------------------------------------------
-
-struct ReadModeCase {
-  std::string name;
-  std::function<void()> configure;  // after SetAcquisitionMode(1)
-  std::vector<RampArea> areas;      // as a user works them out from the settings
-};
 
 std::vector<ReadModeCase> ReadModeCases() {
   return {
@@ -76,11 +70,7 @@ std::vector<ReadModeCase> ReadModeCases() {
   };
 }
 
-void PrintTo(const ReadModeCase& c, std::ostream* os) { *os << c.name; }
-
 class EveryReadMode : public AcquiringCamera, public ::testing::WithParamInterface<ReadModeCase> {};
-
-auto SingleExposure = [](std::int32_t) { return std::pair{1, 1}; };
 
 TEST_P(EveryReadMode, ReturnsTheRampAs32And16BitAndFloatData) {
   const ReadModeCase& mode = GetParam();
@@ -109,14 +99,6 @@ INSTANTIATE_TEST_SUITE_P(ReadModes, EveryReadMode, ::testing::ValuesIn(ReadModeC
 
 // A small window, binned, so that a series stays small.
 const RampArea kWindow{1, 64, 1, 32, 2, 2};
-
-struct AcquisitionModeCase {
-  std::string name;
-  std::function<void()> configure;
-  std::vector<RampArea> areas;
-  std::int32_t frames;
-  std::function<std::pair<int, int>(std::int32_t)> exposures;  // of frame f (from 0)
-};
 
 void UseWindow() { UseImage(kWindow); }
 
@@ -206,8 +188,6 @@ std::vector<AcquisitionModeCase> AcquisitionModeCases() {
        }},
   };
 }
-
-void PrintTo(const AcquisitionModeCase& c, std::ostream* os) { *os << c.name; }
 
 class EveryAcquisitionMode : public AcquiringCamera,
                              public ::testing::WithParamInterface<AcquisitionModeCase> {};

@@ -18,16 +18,9 @@ void AcquiringCamera::TearDown() {
 
 std::int32_t AcquiringCamera::AcquireAndWait(std::chrono::seconds limit) {
   EXPECT_EQ(StartAcquisition(), ST_SUCCESS);
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  std::int32_t status = ST_ACQUIRING;
-  while (GetStatus(&status) == ST_SUCCESS && status == static_cast<std::int32_t>(ST_ACQUIRING)) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      ADD_FAILURE() << "the acquisition did not end";
-      AbortAcquisition();
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+  const std::int32_t status = WaitWhileAcquiring(limit);
+  if (status == static_cast<std::int32_t>(ST_ACQUIRING))
+    ADD_FAILURE() << "the acquisition did not end";
   return status;
 }
 

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "api/acquisition_wait.h"
 #include "api/ramp_scene.h"
 #include "api/simulated_camera.h"
 #include "tarvo.h"

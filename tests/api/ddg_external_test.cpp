@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "api/acquisition_wait.h"
 #include "api/library.h"
 #include "api/simulated_camera.h"
 #include "gpib_sim_control.h"
@@ -81,13 +82,7 @@ class ExternalDelayGenerator : public SimulatedCamera {
   // Runs the series to its end; every image must arrive.
   void Acquire() {
     ASSERT_EQ(StartAcquisition(), ST_SUCCESS);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    std::int32_t status = ST_ACQUIRING;
-    while (GetStatus(&status) == ST_SUCCESS && status == static_cast<std::int32_t>(ST_ACQUIRING)) {
-      ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the series did not end";
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ASSERT_EQ(status, static_cast<std::int32_t>(ST_IDLE));
+    ASSERT_EQ(WaitWhileAcquiring(std::chrono::seconds(60)), static_cast<std::int32_t>(ST_IDLE));
     std::int32_t first = 0;
     std::int32_t last = 0;
     ASSERT_EQ(GetNumberNewImages(&first, &last), ST_SUCCESS);

@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "api/acquisition_wait.h"
 #include "api/library.h"
 #include "api/ramp_scene.h"
 #include "api/simulated_camera.h"
@@ -79,17 +80,11 @@ struct RoadEnd {
 // Polls GetStatus until the acquisition ends; a camera still acquiring after
 // kPatience is aborted, and must then be idle. Answers the acquisition status.
 std::int32_t WaitForTheEnd() {
-  const auto deadline = std::chrono::steady_clock::now() + kPatience;
-  std::int32_t status = ST_ACQUIRING;
-  while (GetStatus(&status) == ST_SUCCESS && status == static_cast<std::int32_t>(ST_ACQUIRING)) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      AbortAcquisition();  // its status is the device's; the camera is idle afterwards
-      EXPECT_EQ(GetStatus(&status), ST_SUCCESS);
-      EXPECT_NE(status, static_cast<std::int32_t>(ST_ACQUIRING))
-          << "AbortAcquisition left it running";
-      return ST_ACQUIRING;  // the client had to end it
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  const std::int32_t status = WaitWhileAcquiring(kPatience);
+  if (status == static_cast<std::int32_t>(ST_ACQUIRING)) {  // the client had to end it
+    std::int32_t after = ST_ACQUIRING;
+    EXPECT_EQ(GetStatus(&after), ST_SUCCESS);
+    EXPECT_NE(after, static_cast<std::int32_t>(ST_ACQUIRING)) << "AbortAcquisition left it running";
   }
   return status;
 }

@@ -12,6 +12,7 @@
 #include <functional>
 #include <iterator>
 #include <locale>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -70,8 +71,7 @@ class FilesUnderLocale : public AcquiringCamera {
  protected:
   void SetUp() override {
     AcquiringCamera::SetUp();
-    dir_ = fs::temp_directory_path() /
-           ("tarvo-locale-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    dir_ = fs::temp_directory_path() / ("tarvo-locale-" + std::to_string(std::random_device{}()));
     fs::remove_all(dir_);
     fs::create_directories(dir_ / "c");
     fs::create_directories(dir_ / "comma");

@@ -124,9 +124,11 @@ TEST(KeepWholeBinsTest, PartialBinOfEachFrameIsLeftOut) {
   std::iota(acquired.begin(), acquired.end(), 0);
   const std::vector<std::int32_t> expected = {0,  1,  2,  3,  4,  5,  6,  7,
                                               10, 11, 12, 13, 14, 15, 16, 17};
-  EXPECT_EQ(KeepWholeBins(dataSet, acquired), expected);
-  acquired.pop_back();
-  EXPECT_EQ(KeepWholeBins(dataSet, acquired), std::nullopt);
+  std::vector<std::int32_t> tooShort(acquired.begin(), acquired.end() - 1);
+  EXPECT_FALSE(KeepWholeBins(dataSet, tooShort));
+  ASSERT_TRUE(KeepWholeBins(dataSet, acquired));
+  acquired.resize(expected.size());
+  EXPECT_EQ(acquired, expected);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 
 #include "api/library.h"
 #include "api/sequencer_head_fixture.h"
+#include "api/streaming.h"
 #include "controller/micro.h"
 #include "sim_control.h"
 #include "tarvo.h"
@@ -117,19 +118,11 @@ TEST(IdleCameras, AnIdleOpenCameraAndThePausesOfInitializeUseUnderOnePercentOfAC
 
 // ---- Streaming: a 16 x 8 sequencer head with the simulator's time at 0 --------------
 
-constexpr std::int32_t kSmallWidth = 16;
-constexpr std::int32_t kSmallHeight = 8;
-
-class StreamingCamera : public SequencerHeadCamera {
+class StreamingCamera : public SmallSequencerHeadCamera {
  protected:
   void SetUp() override {
     SimulatedCamera::SetUp();
-    AttachSequencerHead();
-    TarvoSimHeadOptions options;
-    tarvo_sim_default_head_options(&options);
-    options.width = kSmallWidth;
-    options.height = kSmallHeight;
-    ASSERT_EQ(tarvo_sim_set_head(0, &options), 1);
+    ASSERT_NO_FATAL_FAILURE(AttachSmallSequencerHead());
     ASSERT_EQ(tarvo_sim_set_time_scale(0.0), 1);
     ASSERT_EQ(Initialize(ConfigDir().c_str()), ST_SUCCESS);
   }
@@ -141,29 +134,14 @@ TEST_F(StreamingCamera, MemoryStaysFlatOver200000StreamedImages) {
   UseImage(RampArea{1, kSmallWidth, 1, kSmallHeight});
   ASSERT_EQ(SetAcquisitionMode(5), ST_SUCCESS);
   ASSERT_EQ(SetExposureTime(0.0f), ST_SUCCESS);
-  std::vector<int32_t> batch;
   std::int64_t warm = 0;
   ASSERT_EQ(StartAcquisition(), ST_SUCCESS);
-  {
-    WaitWatchdog watchdog(std::chrono::seconds(240));
-    std::int32_t next = 1;
-    while (next <= kImages && !watchdog.Fired()) {
-      int32_t first = 0, last = 0;
-      if (GetNumberNewImages(&first, &last) == ST_NO_NEW_DATA) {
-        WaitForAcquisition();
-        continue;
-      }
-      ASSERT_EQ(first, next) << "an image was skipped or offered again";
-      batch.assign(static_cast<std::size_t>(last - first + 1) * kSmallWidth * kSmallHeight, 0);
-      int32_t validFirst = 0, validLast = 0;
-      ASSERT_EQ(GetImages(first, last, batch.data(), static_cast<uint32_t>(batch.size()),
-                          &validFirst, &validLast),
-                ST_SUCCESS);
-      if (next <= kWarmUp && last >= kWarmUp) warm = ResidentBytes();
-      next = last + 1;
-    }
-    ASSERT_FALSE(watchdog.Fired()) << "images stopped at " << next;
-  }
+  ASSERT_NO_FATAL_FAILURE(StreamImages(kImages, kSmallWidth * kSmallHeight,
+                                       std::chrono::seconds(240),
+                                       [&](std::int32_t first, std::int32_t last, const auto&) {
+                                         if (first <= kWarmUp && last >= kWarmUp)
+                                           warm = ResidentBytes();
+                                       }));
   ExpectFlatSince(warm);
   EXPECT_EQ(AbortAcquisition(), ST_SUCCESS);
 }

@@ -11,12 +11,11 @@
 #include <vector>
 
 #include "api/sequencer_head_fixture.h"
+#include "api/streaming.h"
 
 namespace tarvo::test {
 namespace {
 
-constexpr std::int32_t kSmallWidth = 16;
-constexpr std::int32_t kSmallHeight = 8;
 constexpr std::int32_t kImagesPerRestart = 61750;
 // The card stops by itself after this many images of one start.
 constexpr std::int32_t kImagesPerCardStart = 65000;
@@ -26,17 +25,11 @@ constexpr std::int32_t kRampPeriod = 251;
 
 const RampArea kSmallSensor{1, kSmallWidth, 1, kSmallHeight};
 
-// pci-em with a 16 x 8 sensor: its record tells the library the size.
-class SmallSequencerHead : public SequencerHeadCamera {
+class SmallSequencerHead : public SmallSequencerHeadCamera {
  protected:
   void SetUp() override {
     SimulatedCamera::SetUp();
-    AttachSequencerHead();
-    TarvoSimHeadOptions options;
-    tarvo_sim_default_head_options(&options);
-    options.width = kSmallWidth;
-    options.height = kSmallHeight;
-    ASSERT_EQ(tarvo_sim_set_head(0, &options), 1);
+    ASSERT_NO_FATAL_FAILURE(AttachSmallSequencerHead());
     ASSERT_EQ(Initialize(ConfigDir().c_str()), ST_SUCCESS);
   }
 
@@ -89,45 +82,26 @@ TEST_F(SmallSequencerHead, RunTillAbortGoesOnPastTheRestartOfTheHead) {
 
   const RampExposures exposures;
   const auto n = static_cast<std::size_t>(kSmallSensor.Pixels());
-  std::vector<int32_t> batch;
   std::optional<std::int32_t> restartedAfter;  // the last image of the first start
-  ASSERT_EQ(StartAcquisition(), ST_SUCCESS);
-  {
-    WaitWatchdog watchdog(std::chrono::seconds(300));
-    std::int32_t next = 1;
-    while (next <= kImagesToRead && !watchdog.Fired()) {
-      int32_t first = 0, last = 0;
-      if (GetNumberNewImages(&first, &last) == ST_NO_NEW_DATA) {
-        WaitForAcquisition();
-        continue;
+  auto check = [&](std::int32_t first, std::int32_t last, const std::vector<int32_t>& batch) {
+    for (std::int32_t image = first; image <= last; ++image) {
+      const std::optional<std::int32_t> k =
+          exposures.Of(batch.data() + static_cast<std::size_t>(image - first) * n);
+      ASSERT_TRUE(k.has_value()) << "image " << image << " is no exposure of the ramp";
+      const std::int32_t lag = Lag(image, *k);
+      if (image <= kImagesPerRestart) {
+        ASSERT_EQ(lag, 0) << "image " << image << " before the restart";
+      } else if (!restartedAfter && lag != 0) {
+        // The first image of the second start is its first exposure.
+        ASSERT_EQ(*k, 1) << "image " << image;
+        restartedAfter = image - 1;
+      } else {
+        ASSERT_EQ(lag, restartedAfter ? Lag(*restartedAfter, 0) : 0) << "image " << image;
       }
-      ASSERT_EQ(first, next) << "an image was skipped or offered again";
-      batch.assign(static_cast<std::size_t>(last - first + 1) * n, 0);
-      int32_t validFirst = 0, validLast = 0;
-      ASSERT_EQ(GetImages(first, last, batch.data(), static_cast<uint32_t>(batch.size()),
-                          &validFirst, &validLast),
-                ST_SUCCESS);
-      ASSERT_EQ(validFirst, first);
-      ASSERT_EQ(validLast, last);
-      for (std::int32_t image = first; image <= last; ++image) {
-        const std::optional<std::int32_t> k =
-            exposures.Of(batch.data() + static_cast<std::size_t>(image - first) * n);
-        ASSERT_TRUE(k.has_value()) << "image " << image << " is no exposure of the ramp";
-        const std::int32_t lag = Lag(image, *k);
-        if (image <= kImagesPerRestart) {
-          ASSERT_EQ(lag, 0) << "image " << image << " before the restart";
-        } else if (!restartedAfter && lag != 0) {
-          // The first image of the second start is its first exposure.
-          ASSERT_EQ(*k, 1) << "image " << image;
-          restartedAfter = image - 1;
-        } else {
-          ASSERT_EQ(lag, restartedAfter ? Lag(*restartedAfter, 0) : 0) << "image " << image;
-        }
-      }
-      next = last + 1;
     }
-    EXPECT_FALSE(watchdog.Fired()) << "images stopped at " << next;
-  }
+  };
+  ASSERT_EQ(StartAcquisition(), ST_SUCCESS);
+  ASSERT_NO_FATAL_FAILURE(StreamImages(kImagesToRead, n, std::chrono::seconds(300), check));
   // The card was started again once, and the images went on past what its
   // first start could make.
   EXPECT_EQ(CardAcquisition().card_starts, 2u);

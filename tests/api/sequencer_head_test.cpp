@@ -4,19 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "api/library.h"
+#include "api/ramp_cases.h"
 #include "api/sequencer_head_fixture.h"
 #include "settings/acq_data.h"
 
 namespace tarvo::test {
 namespace {
-
-auto SingleExposure = [](std::int32_t) { return std::pair{1, 1}; };
 
 using SequencerHead = SequencerHeadCamera;
 
@@ -51,14 +49,6 @@ TEST_F(SequencerHead, ASecondAcquisitionWithTheSameSettingsSendsNoProgram) {
 }
 
 // ---- Read modes ----------------------------------------------------------------------
-
-struct ReadModeCase {
-  std::string name;
-  std::function<void()> configure;  // after SetAcquisitionMode(1)
-  std::vector<RampArea> areas;
-};
-
-void PrintTo(const ReadModeCase& c, std::ostream* os) { *os << c.name; }
 
 std::vector<ReadModeCase> ReadModeCases() {
   return {
@@ -118,16 +108,6 @@ INSTANTIATE_TEST_SUITE_P(ReadModes, SequencerReadMode, ::testing::ValuesIn(ReadM
 // ---- Acquisition modes -----------------------------------------------------------------
 
 const RampArea kWindow{1, 64, 1, 32, 2, 2};
-
-struct AcquisitionModeCase {
-  std::string name;
-  std::function<void()> configure;
-  std::vector<RampArea> areas;
-  std::int32_t frames;
-  std::function<std::pair<int, int>(std::int32_t)> exposures;  // of frame f (from 0)
-};
-
-void PrintTo(const AcquisitionModeCase& c, std::ostream* os) { *os << c.name; }
 
 std::vector<AcquisitionModeCase> AcquisitionModeCases() {
   return {

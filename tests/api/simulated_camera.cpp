@@ -1,6 +1,7 @@
 #include "api/simulated_camera.h"
 
 #include <cstdlib>
+#include <random>
 
 #include "api/library.h"
 #include "platform/ini_file.h"
@@ -17,8 +18,8 @@ TarvoSimConfigOptions SimulatedCamera::DefaultOptions() {
 void SimulatedCamera::SetUp() {
   clock_ = std::make_unique<ScopedFakeClock>();
   configDir_ = std::filesystem::temp_directory_path() /
-               ("tarvo-api-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+               ("tarvo-api-" + std::to_string(std::random_device{}()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
   std::filesystem::remove_all(configDir_);
 }
 

@@ -2,7 +2,9 @@
  * unload_client.c - a 32-bit Windows client that leaves without ShutDown.
  *
  * It loads tarvo.dll by LoadLibrary, starts the simulated USB camera from the
- * configuration directory in argv[2], and then leaves as argv[1] says:
+ * configuration directory in argv[2] and switches its cooler on, so that the
+ * library's own end of the process has a cooler to switch off (an idle camera)
+ * or to leave alone (an acquiring one). It then leaves as argv[1] says:
  *   idle-free       FreeLibrary while the camera is idle;
  *   acquiring-free  FreeLibrary while a run-till-abort acquisition runs;
  *   acquiring-exit  returns from main while that acquisition runs.
@@ -37,19 +39,26 @@ static int failed(const char* call, TarvoStatus status) {
   return 1;
 }
 
-/* Starts the camera, and with `acquire` a run-till-abort acquisition of
- * full-vertical-binning spectra that is still running when this answers. */
+/* Starts the camera with its cooler on, and with `acquire` a run-till-abort
+ * acquisition of full-vertical-binning spectra that is still running when this
+ * answers. */
 static int start_camera(HMODULE module, const char* directory, int acquire) {
   InitializeFunction initialize = (InitializeFunction)find(module, "Initialize");
+  SetIntegerFunction set_temperature = (SetIntegerFunction)find(module, "SetTemperature");
+  ActionFunction cooler_on = (ActionFunction)find(module, "CoolerON");
   SetIntegerFunction set_mode = (SetIntegerFunction)find(module, "SetAcquisitionMode");
   SetIntegerFunction set_read_mode = (SetIntegerFunction)find(module, "SetReadMode");
   SetFloatFunction set_exposure = (SetFloatFunction)find(module, "SetExposureTime");
   ActionFunction start = (ActionFunction)find(module, "StartAcquisition");
   GetIntegerFunction get_status = (GetIntegerFunction)find(module, "GetStatus");
   int32_t status = 0;
-  if (!initialize || !set_mode || !set_read_mode || !set_exposure || !start || !get_status)
+  if (!initialize || !set_temperature || !cooler_on || !set_mode || !set_read_mode ||
+      !set_exposure || !start || !get_status)
     return 1;
-  if (failed("Initialize", initialize(directory))) return 1;
+  if (failed("Initialize", initialize(directory)) ||
+      failed("SetTemperature", set_temperature(-20)) || failed("CoolerON", cooler_on())) {
+    return 1;
+  }
   if (!acquire) return 0;
   if (failed("SetAcquisitionMode", set_mode(5)) || failed("SetReadMode", set_read_mode(0)) ||
       failed("SetExposureTime", set_exposure(0.01f)) || failed("StartAcquisition", start())) {

@@ -1,7 +1,9 @@
 #include "api/usb_simulated_camera.h"
 
+#include <random>
 #include <thread>
 
+#include "api/acquisition_wait.h"
 #include "api/library.h"
 #include "sim_control.h"
 #include "usb_sim_control.h"
@@ -40,8 +42,8 @@ void UsbSimulatedCameras::Attach(const std::vector<std::string>& usbProfiles,
   clock_.reset();
   clock_ = std::make_unique<ScopedFakeClock>();
   root_ = std::filesystem::temp_directory_path() /
-          ("tarvo-usb-api-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-           "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+          ("tarvo-usb-api-" + std::to_string(std::random_device{}()) + "-" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name());
   std::filesystem::remove_all(root_);
 
   ASSERT_EQ(tarvo_sim_usb_attach(Join(usbProfiles).c_str()), 1);
@@ -94,20 +96,11 @@ void UsbSimulatedCameras::Select(std::int32_t index) {
 }
 
 std::int32_t UsbSimulatedCameras::WaitUntilIdle(std::int32_t index, std::chrono::seconds limit) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  std::int32_t status = ST_ACQUIRING;
-  for (;;) {
-    Select(index);
-    if (GetStatus(&status) != ST_SUCCESS || status != static_cast<std::int32_t>(ST_ACQUIRING)) {
-      return status;
-    }
-    if (std::chrono::steady_clock::now() > deadline) {
-      ADD_FAILURE() << "the acquisition of camera " << index << " did not end";
-      AbortAcquisition();
-      return status;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  const std::int32_t status = WaitWhileAcquiring(limit, [&] { Select(index); });
+  if (status == static_cast<std::int32_t>(ST_ACQUIRING)) {
+    ADD_FAILURE() << "the acquisition of camera " << index << " did not end";
   }
+  return status;
 }
 
 }  // namespace tarvo::test

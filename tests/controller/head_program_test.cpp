@@ -10,6 +10,7 @@
 
 #include "controller/head_fixture.h"
 #include "controller/stub_device.h"
+#include "support/scratch_dir.h"
 
 namespace tarvo::test {
 namespace {
@@ -34,6 +35,11 @@ class HeadProgram : public HeadFixture {
  protected:
   void SetUp() override {
     OpenSequencerHead();
+    SetBuiltTexts();
+  }
+
+  // Texts as a build leaves them, none of them sent yet.
+  void SetBuiltTexts() {
     store_.LastBuild = ProgramBuild::kBuilt;
     store_.PatternMemoryText = Text({{1, 2, 3, 4, 5, 6}});
     store_.ProgramTexts = {Text({{0x10, 0, 2, 0}, {0x11, 0, 3, 0}}),
@@ -102,17 +108,26 @@ TEST_F(HeadProgram, AnExposureChangeRewritesTheFirstFourInstructionsOfLoopBlockO
       Text({{1, 0, 9, 0}, {2, 0, 0, 0}, {3, 0, 0, 0}, {4, 0, 0, 0}, {5, 0, 0, 0}});
   store_.ProgramTexts[4] = Text({{0x51, 0, 0, 0}});
   ASSERT_EQ(micro_->ProgramHeadRegisters(false), ST_SUCCESS);
-  std::vector<BusWrite> expected = Opening();
-  Instruction(expected, 0x07, 0x22, {1, 0, 9, 0});
-  for (std::uint8_t a : {2, 3, 4}) Instruction(expected, 0x07, 0x22, {a, 0, 0, 0});
-  Instruction(expected, 0x1C, 0x20, {0x51, 0, 0, 0});
-  Closing(expected);
-  EXPECT_EQ(Writes(), expected);
+  auto quick = [](std::int32_t first, std::int32_t strobe, std::uint8_t changed) {
+    std::vector<BusWrite> expected = Opening();
+    Instruction(expected, 0x07, 0x22, {1, 0, 9, 0});
+    for (std::uint8_t a : {2, 3, 4}) Instruction(expected, 0x07, 0x22, {a, 0, 0, 0});
+    Instruction(expected, first, strobe, {changed, 0, 0, 0});
+    Closing(expected);
+    return expected;
+  };
+  EXPECT_EQ(Writes(), quick(0x1C, 0x20, 0x51));
 
   // Everything now counts as sent.
   log_.commands.clear();
   ASSERT_EQ(micro_->ProgramHeadRegisters(true), ST_SUCCESS);
   EXPECT_TRUE(Writes().empty());
+
+  // The four instructions go again although the head holds them.
+  store_.ProgramTexts[3] = Text({{0x41, 0, 0, 0}});
+  log_.commands.clear();
+  ASSERT_EQ(micro_->ProgramHeadRegisters(false), ST_SUCCESS);
+  EXPECT_EQ(Writes(), quick(0x15, 0x19, 0x41));
 }
 
 TEST_F(HeadProgram, AFailedDownloadIsAnsweredAndRepeatedWhole) {
@@ -179,14 +194,32 @@ TEST_F(HeadProgram, AHeadOfALaterEngineTakesOneBlockImage) {
   EXPECT_TRUE(Writes().empty());
 }
 
-TEST_F(HeadProgram, TheDebugSwitchKeepsTheTextsOffTheHead) {
-  micro_.reset();
+TEST_F(HeadProgram, TheDebugSwitchKeepsTheTextsOffTheHeadButNotAnExposureChange) {
+  micro_.reset();  // frees the texts
   OpenSequencerHead("[System]\nDebug=4\n");
-  store_.SentProgramTexts.clear();
-  store_.SentPatternMemoryText.reset();
+  SetBuiltTexts();
+  log_.commands.clear();
   ASSERT_EQ(micro_->ProgramHeadRegisters(true), ST_SUCCESS);
-  for (const BusWrite& w : Writes()) EXPECT_NE(w.bytes[0], 0x26) << w;
+  std::vector<BusWrite> expected = Opening();
+  Closing(expected);
+  EXPECT_EQ(Writes(), expected);
+
+  log_.commands.clear();
+  ASSERT_EQ(micro_->ProgramHeadRegisters(false), ST_SUCCESS);
+  expected = Opening();
+  Instruction(expected, 0x07, 0x22, {0x10, 0, 2, 0});
+  Instruction(expected, 0x07, 0x22, {0x11, 0, 3, 0});
+  Closing(expected);
+  EXPECT_EQ(Writes(), expected);
+  // Nothing counts as sent, so the texts go once the switch is off.
   EXPECT_TRUE(store_.SentProgramTexts.empty());
+  EXPECT_FALSE(store_.SentPatternMemoryText.has_value());
+
+  // The block path sends nothing at all.
+  micro_->identity.EngineVersion = 101;
+  log_.commands.clear();
+  ASSERT_EQ(micro_->ProgramHeadRegisters(true), ST_SUCCESS);
+  EXPECT_TRUE(Writes().empty());
 }
 
 }  // namespace
@@ -226,8 +259,7 @@ class UsbHeadDevice final : public StubDevice {
 
 TEST(UsbHeadProgram, TheBlockImageGoesThroughTheDeviceBetweenTheEmControlValues) {
   ScopedFakeClock clock;
-  const auto dir = std::filesystem::temp_directory_path() / "tarvo-usb-head-program";
-  std::filesystem::create_directories(dir);
+  const ScratchDir dir;
   std::ofstream(dir / "detector.ini") << "[System]\nFirmware=head.hex\n";
   CameraRecords records;
   std::vector<std::string> calls;
@@ -264,7 +296,6 @@ TEST(UsbHeadProgram, TheBlockImageGoesThroughTheDeviceBetweenTheEmControlValues)
     ASSERT_EQ(micro.ProgramHeadRegisters(true), ST_SUCCESS);
     EXPECT_TRUE(calls.empty());
   }
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

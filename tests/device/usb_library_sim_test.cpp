@@ -11,27 +11,22 @@
 #include "device/usb_camera_manager.h"
 #include "device/usb_library.h"
 #include "sim_control.h"
+#include "support/scratch_dir.h"
 #include "usb_fake_library.h"
 #include "usb_sim_control.h"
 
 namespace tarvo::test {
 namespace {
 
-namespace fs = std::filesystem;
-
 class SimulatedUsbLibrary : public ::testing::Test {
  protected:
   void SetUp() override {
-    directory_ = fs::temp_directory_path() / "tarvo_usb_library_sim";
-    fs::remove_all(directory_);
     ASSERT_EQ(tarvo_sim_usb_attach("usb-spectro"), 1);
-    ASSERT_EQ(tarvo_sim_write_config("usb-spectro", directory_.string().c_str(), nullptr), 1);
-    owner_.iniPath = (directory_ / "detector.ini").string();
+    ASSERT_EQ(tarvo_sim_write_config("usb-spectro", directory_.path().string().c_str(), nullptr),
+              1);
+    owner_.iniPath = directory_.File("detector.ini");
   }
-  void TearDown() override {
-    tarvo_sim_usb_attach("");
-    fs::remove_all(directory_);
-  }
+  void TearDown() override { tarvo_sim_usb_attach(""); }
 
   TarvoSimUsbCameraState State() {
     TarvoSimUsbCameraState state{};
@@ -39,7 +34,7 @@ class SimulatedUsbLibrary : public ::testing::Test {
     return state;
   }
 
-  fs::path directory_;
+  const ScratchDir directory_;
   FakeUsbOwner owner_;
 };
 
@@ -55,7 +50,7 @@ TEST_F(SimulatedUsbLibrary, IsLoadedByNameAndTakesTheCamerasFirmware) {
   EXPECT_EQ(device.GetProductID(productId), 1);
   EXPECT_EQ(device.IsFirmwareRunning(0), 0);
 
-  device.LoadFirmware("usbcam.hex", directory_.string());
+  device.LoadFirmware("usbcam.hex", directory_.path().string());
   const TarvoSimUsbCameraState state = State();
   EXPECT_EQ(state.firmware_running, 1);
   EXPECT_EQ(state.firmware_starts, 1u);

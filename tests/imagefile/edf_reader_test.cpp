@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "imagefile/edf_writer.h"
+#include "support/scratch_dir.h"
 
 namespace tarvo {
 namespace {
@@ -199,10 +200,10 @@ TEST(EdfReaderTest, CutOrGarbageFilesFailWithoutAllocatingWhatTheHeaderClaims) {
 
 TEST(EdfReaderTest, FileThatCannotBeOpenedIsReported) {
   std::unique_ptr<TGundleImage> read;
-  const auto missing = std::filesystem::temp_directory_path() / "tarvo-no-such-dir" / "x.edf";
-  EXPECT_EQ(ReadEdfFile(read, missing.string()), EdfReadResult::kCannotOpen);
+  const test::ScratchDir dir;
+  EXPECT_EQ(ReadEdfFile(read, dir.File("no-such-dir/x.edf")), EdfReadResult::kCannotOpen);
 
-  const auto path = std::filesystem::temp_directory_path() / "tarvo_edf_reader_test.edf";
+  const auto path = dir / "written.edf";
   {
     std::ofstream file(path, std::ios::binary);
     const std::string text = Written(*Saved());
@@ -211,7 +212,6 @@ TEST(EdfReaderTest, FileThatCannotBeOpenedIsReported) {
   EXPECT_EQ(ReadEdfFile(read, path.string()), EdfReadResult::kRead);
   ASSERT_NE(read, nullptr);
   EXPECT_EQ(read->GetNumberImages(), 2);
-  std::filesystem::remove(path);
 }
 
 }  // namespace

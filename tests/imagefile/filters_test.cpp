@@ -123,6 +123,23 @@ TEST(SpikeFilterTest, ImageSpikeIsBridgedInItsRowAndTheRowsAround) {
   }
 }
 
+TEST(SpikeFilterTest, PeakTestSeesTheImageAsItWasBeforeAnyBridge) {
+  // 24 x 5 at 100. In row 2, column 10 is a spike by its ratio; its bridge
+  // (7 wide) also covers the narrow peak at column 12 (width 1 above the
+  // baseline of 100), which the peak test still finds in the unfiltered image:
+  // so column 12 is bridged too, and that bridge reaches the 130 at column 14.
+  Pixels image(24 * 5, 100);
+  image[2 * 24 + 10] = 5000;
+  image[2 * 24 + 12] = 5000;
+  image[2 * 24 + 14] = 130;
+  const SpikeFilterLayout layout{1, true, {{1, 5, 24, 1, 1, 1}}};
+  FilterSettings filter;
+  filter.ReplaceWidth = 7;
+  filter.PeakWindow = 1;
+  SpikeFilter(image, layout, filter);
+  EXPECT_EQ(image, Pixels(24 * 5, 100));
+}
+
 TEST(SpikeFilterTest, ZeroMedianAndShortDataChangeNothing) {
   Pixels zeros(30, 0);
   zeros[10] = 3;

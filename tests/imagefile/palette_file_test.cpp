@@ -9,6 +9,8 @@
 #include <sstream>
 #include <string>
 
+#include "support/scratch_dir.h"
+
 namespace tarvo {
 namespace {
 
@@ -79,8 +81,7 @@ TEST(PaletteFile, ReadsNoMoreThan256Colours) {
 }
 
 TEST(PaletteFile, AMissingFileGivesNothingAndAFileItsColours) {
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "tarvo_palette_test";
-  std::filesystem::create_directories(dir);
+  const test::ScratchDir dir;
   EXPECT_FALSE(ReadPaletteFile((dir / "absent.pal").string()));
   const std::filesystem::path path = dir / "two.pal";
   std::ofstream(path) << "255 0 0\n0 255 0\n";
@@ -90,7 +91,6 @@ TEST(PaletteFile, AMissingFileGivesNothingAndAFileItsColours) {
   EXPECT_EQ((*palette)[1], (PaletteColour{0, 255, 0}));
   EXPECT_EQ((*palette)[2], (PaletteColour{0, 255, 0}));
   EXPECT_EQ((*palette)[3], Grey(3));
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -2,60 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
-#include <string_view>
-
+#include "controller/head_program_text.h"
 #include "patterns/master_file.h"
 #include "patterns/p_file.h"
 #include "patterns/section_selection.h"
-#include "patterns/sequencer_program.h"
+#include "patterns/settings_program.h"
 
 namespace tarvo::simtest {
 namespace {
 
 constexpr double kClockSeconds = 25e-9;
-constexpr std::size_t kPatternMemoryBytes = 3072;
-constexpr std::size_t kProgramBytes = 512;
-constexpr std::size_t kDownloadBytes = kPatternMemoryBytes + 5 * kProgramBytes;
-constexpr int kDownloadedLoopBlocks = 5;
-
-// The bytes a sequencer text stands for, read as the head's loader reads it:
-// lines up to the one whose number is negative, lines beginning with "/"
-// skipped, and in each line the groups of eight digits before two blanks.
-std::vector<std::uint8_t> TextBytes(const std::string& text) {
-  std::vector<std::uint8_t> bytes;
-  std::istringstream lines(text);
-  for (std::string line; std::getline(lines, line);) {
-    if (line.starts_with("-")) break;
-    if (line.starts_with("/")) continue;
-    const std::string_view digits = std::string_view(line).substr(0, line.find("  "));
-    for (std::size_t at = 0; at + 8 <= digits.size(); at += 9) {
-      std::uint8_t byte = 0;
-      for (char digit : digits.substr(at, 8))
-        byte = static_cast<std::uint8_t>(byte << 1 | (digit == '1'));
-      bytes.push_back(byte);
-    }
-  }
-  return bytes;
-}
-
-std::vector<std::uint8_t> DownloadImage(const PatternStore& store) {
-  std::vector<std::uint8_t> image(kDownloadBytes, 0);
-  const auto place = [&](const std::vector<std::uint8_t>& bytes, std::size_t offset,
-                         std::size_t room) {
-    EXPECT_LE(bytes.size(), room);
-    std::copy_n(bytes.begin(), std::min(bytes.size(), room),
-                image.begin() + static_cast<std::ptrdiff_t>(offset));
-  };
-  place(TextBytes(store.PatternMemoryText.value_or("")), 0, kPatternMemoryBytes);
-  for (int block = 0;
-       block < kDownloadedLoopBlocks && block < static_cast<int>(store.ProgramTexts.size());
-       ++block) {
-    place(TextBytes(store.ProgramTexts[static_cast<std::size_t>(block)]),
-          kPatternMemoryBytes + static_cast<std::size_t>(block) * kProgramBytes, kProgramBytes);
-  }
-  return image;
-}
 
 class Recorder : public sim::SequencerListener {
  public:
@@ -83,7 +39,7 @@ SimulatedHead EmHead(std::int32_t width, std::int32_t height) {
                    .em_register = 16};
   head.master_file = "tarvo_ft_master.txt";
   head.pattern_file = "PATEM512_2A.txt";
-  head.suffix = "2A5";
+  head.ad_type = "2A";
   return head;
 }
 
@@ -93,7 +49,7 @@ SimulatedHead UsbHead() {
   head.usb = true;
   head.master_file = "tarvo_master.txt";
   head.pattern_file = "PATSP1024_1B.txt";
-  head.suffix = "1B5";
+  head.ad_type = "1B";
   return head;
 }
 
@@ -115,6 +71,7 @@ AcqData HeadSettings(const SimulatedHead& head) {
   settings.HSSpeeds[0] = 5.0f;
   settings.HSSpeedChannel[0] = 0;
   settings.HSSpeedIndex = 0;
+  settings.ADChannels[0].ADType = head.ad_type;
   settings.AcqMode = 1;
   settings.ReadMode = 4;
   settings.TriggerMode = 0;
@@ -125,7 +82,7 @@ AcqData HeadSettings(const SimulatedHead& head) {
   return settings;
 }
 
-CompiledSequence Compile(const SimulatedHead& head, AcqData& settings, std::int32_t vs_setting) {
+CompiledSequence Compile(const SimulatedHead& head, AcqData& settings) {
   CompiledSequence compiled;
   compiled.store = std::make_unique<PatternStore>();
   PatternStore& store = *compiled.store;
@@ -137,15 +94,13 @@ CompiledSequence Compile(const SimulatedHead& head, AcqData& settings, std::int3
   EXPECT_EQ(ReadPatternFile(store, 0, directory + head.pattern_file, no_ini), kPatternFileRead);
   EXPECT_EQ(ReadMasterFile(store, directory + head.master_file, no_ini), kPatternFileRead);
 
-  SetPatternHeadSuffix(store, head.suffix);
-  SetPatternAmpSuffix(store, settings.OutputAmplifier != 0 ? "-HR" : "");
-  SetVSPatternParam(store, vs_setting);
   SetPatternAcqMode(store, settings.AcqMode);
-  compiled.build = BuildSequencerProgram(store, compiled.context, settings);
-  if (compiled.build == ProgramBuild::kBuilt) {
-    compiled.build = CompileLoopBlocks(store, compiled.context);
-  }
-  if (compiled.build == ProgramBuild::kBuilt) compiled.image = DownloadImage(store);
+  compiled.build = CompileSettingsProgram(store, compiled.context, settings);
+  if (compiled.build != ProgramBuild::kBuilt) return compiled;
+  const auto image =
+      BuildDownloadImage(store.PatternMemoryText.value_or(std::string{}), store.ProgramTexts);
+  EXPECT_TRUE(image.has_value()) << "a text does not fit its place in the download";
+  if (image) compiled.image.assign(image->begin(), image->end());
   return compiled;
 }
 

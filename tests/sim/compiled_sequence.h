@@ -20,7 +20,7 @@ struct SimulatedHead {
   bool usb = false;
   std::string master_file;
   std::string pattern_file;
-  std::string suffix;  // of the horizontal patterns: A/D type and speed
+  std::string ad_type;  // of its one A/D channel, which names its patterns
 };
 
 // A frame-transfer head with an EM register (as pci-em), of the given size.
@@ -29,7 +29,7 @@ SimulatedHead EmHead(std::int32_t width, std::int32_t height);
 SimulatedHead UsbHead();
 
 // The settings such a head's record gives: an image of the whole sensor, one
-// exposure of 10 ms, read through the EM output.
+// exposure of 10 ms, read at 5 MHz through the EM output.
 AcqData HeadSettings(const SimulatedHead& head);
 
 struct CompiledSequence {
@@ -39,9 +39,10 @@ struct CompiledSequence {
   std::vector<std::uint8_t> image;  // the block download
 };
 
-// Compiles the head's pattern files for `settings` as the library does before
-// it programs a head; `vs_setting` is the vertical-speed value.
-CompiledSequence Compile(const SimulatedHead& head, AcqData& settings, std::int32_t vs_setting = 0);
+// Compiles the head's pattern files for `settings` with the library's
+// compiler, and builds the block download from the texts, as the library does
+// before it programs a head.
+CompiledSequence Compile(const SimulatedHead& head, AcqData& settings);
 
 struct Exposure {
   std::uint32_t k = 0;

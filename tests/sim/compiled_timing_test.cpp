@@ -29,7 +29,7 @@ struct TimingCase {
   int mode;
   float exposure;
   float kinetic_cycle = 0.0f;
-  std::int32_t vs_setting = 0;
+  std::int32_t vs_speed_index = 0;
 };
 
 // How far the fitted exposure may lie from the requested one: the fit counts
@@ -55,7 +55,8 @@ TEST_P(CompiledTiming, ClockCountAgreesWithTheReportedTimes) {
   settings.FKExposedRows = 4;
   settings.FKNumberSeries = 2;
   settings.FKVBin = 4;
-  CompiledSequence compiled = Compile(head, settings, c.vs_setting);
+  settings.VSSpeedIndex = c.vs_speed_index;
+  CompiledSequence compiled = Compile(head, settings);
   ASSERT_EQ(compiled.build, ProgramBuild::kBuilt);
   const SequenceRun run = RunSequence(head, compiled.image, Ramp, sim::RunLimits::kNoLimit);
   ASSERT_EQ(run.state, sim::SequencerState::kFinished);

@@ -229,20 +229,7 @@ void SimOneWireChip::TakeFunctionByte(std::uint8_t byte) {
       receive_ = Receive::kTargetHigh;
       break;
     case Receive::kTargetHigh:
-      target_ = static_cast<std::uint16_t>(target_ | (byte << 8));
-      if (command_ == function::kReadMemory) {
-        std::vector<std::uint8_t> bytes;
-        for (std::size_t address = target_; address < memory_.size(); ++address) {
-          bytes.push_back(ReadAt(address));
-        }
-        Send(std::move(bytes), kNothing);
-      } else if (command_ == function::kWriteScratchpad) {
-        next_offset_ = Offset();
-        status_ = kPartialFlag;  // until a byte arrives
-        receive_ = Receive::kScratchpadData;
-      } else {
-        receive_ = Receive::kRegisterValue;
-      }
+      TakeTargetHigh(byte);
       break;
     case Receive::kScratchpadData:
       TakeScratchpadByte(byte);
@@ -263,26 +250,14 @@ void SimOneWireChip::TakeFunctionByte(std::uint8_t byte) {
       receive_ = Receive::kPioComplement;
       break;
     case Receive::kPioComplement:
-      if (byte != static_cast<std::uint8_t>(~pio_value_)) {
-        Send({}, kNothing);
-        break;
-      }
-      activity_latch_ |= static_cast<std::uint8_t>((output_latch_ ^ pio_value_) & kPioLines);
-      output_latch_ = pio_value_ & kPioLines;
-      Send({kConfirmed, PioLevels()}, kNothing);
+      TakePioComplement(byte);
       break;
     case Receive::kPulseValue:
       pio_value_ = byte;
       receive_ = Receive::kPulseCheck;
       break;
     case Receive::kPulseCheck:
-      if (byte != (pio_value_ == 0 ? 1 : 0)) {
-        Send({}, kNothing);
-        break;
-      }
-      // The chosen lines are pulled low for a moment and released again.
-      activity_latch_ |= static_cast<std::uint8_t>(pio_value_ & output_latch_ & kPioLines);
-      Send({}, kConfirmed);
+      TakePulseCheck(byte);
       break;
     case Receive::kRegisterValue:
       TakeRegisterValue(byte);
@@ -290,6 +265,46 @@ void SimOneWireChip::TakeFunctionByte(std::uint8_t byte) {
     case Receive::kNothing:
       break;
   }
+}
+
+// The target address complete: read memory answers from there to the end;
+// the writes go on to their data.
+void SimOneWireChip::TakeTargetHigh(std::uint8_t byte) {
+  target_ = static_cast<std::uint16_t>(target_ | (byte << 8));
+  if (command_ == function::kReadMemory) {
+    std::vector<std::uint8_t> bytes;
+    for (std::size_t address = target_; address < memory_.size(); ++address) {
+      bytes.push_back(ReadAt(address));
+    }
+    Send(std::move(bytes), kNothing);
+  } else if (command_ == function::kWriteScratchpad) {
+    next_offset_ = Offset();
+    status_ = kPartialFlag;  // until a byte arrives
+    receive_ = Receive::kScratchpadData;
+  } else {
+    receive_ = Receive::kRegisterValue;
+  }
+}
+
+// A PIO write takes effect only when its complement follows.
+void SimOneWireChip::TakePioComplement(std::uint8_t byte) {
+  if (byte != static_cast<std::uint8_t>(~pio_value_)) {
+    Send({}, kNothing);
+    return;
+  }
+  activity_latch_ |= static_cast<std::uint8_t>((output_latch_ ^ pio_value_) & kPioLines);
+  output_latch_ = pio_value_ & kPioLines;
+  Send({kConfirmed, PioLevels()}, kNothing);
+}
+
+void SimOneWireChip::TakePulseCheck(std::uint8_t byte) {
+  if (byte != (pio_value_ == 0 ? 1 : 0)) {
+    Send({}, kNothing);
+    return;
+  }
+  // The chosen lines are pulled low for a moment and released again.
+  activity_latch_ |= static_cast<std::uint8_t>(pio_value_ & output_latch_ & kPioLines);
+  Send({}, kConfirmed);
 }
 
 // The data goes in from the target's offset to the scratchpad's end; there

@@ -87,6 +87,9 @@ class SimOneWireChip {
   void TakeRomCommand(std::uint8_t command, WireSpeed speed);
   void TakeFunctionCommand(std::uint8_t command);
   void TakeFunctionByte(std::uint8_t byte);
+  void TakeTargetHigh(std::uint8_t byte);
+  void TakePioComplement(std::uint8_t byte);
+  void TakePulseCheck(std::uint8_t byte);
   void TakeScratchpadByte(std::uint8_t byte);
   void TakeAuthorisation(std::uint8_t status);
   void TakeRegisterValue(std::uint8_t value);

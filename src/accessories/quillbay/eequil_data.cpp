@@ -1,13 +1,13 @@
 #include "accessories/quillbay/eequil_data.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <limits>
 
 #include "accessories/quillbay/eequil_fields.h"
 #include "platform/clock.h"
 #include "platform/system.h"
+#include "platform/text.h"
 
 namespace tarvo::accessories {
 
@@ -26,7 +26,7 @@ std::array<float, 3> SlitCoefficients(const std::array<std::int32_t, 4>& points)
 
 std::string_view LeadingDigits(std::string_view text) {
   std::size_t count = 0;
-  while (count < text.size() && std::isdigit(static_cast<unsigned char>(text[count])) != 0) {
+  while (count < text.size() && IsAsciiDigit(text[count])) {
     ++count;
   }
   return text.substr(0, count);
@@ -67,7 +67,7 @@ bool EEQuilData::ParseVersion(std::string_view text, int& major, int& minor) {
   const std::string_view minorDigits = LeadingDigits(text);
   if (minorDigits.empty()) return false;
   text.remove_prefix(minorDigits.size());
-  if (!text.empty() && std::isalpha(static_cast<unsigned char>(text.front())) == 0) return false;
+  if (!text.empty() && !IsAsciiLetter(text.front())) return false;
   const std::optional<int> majorValue = DigitsValue(majorDigits);
   const std::optional<int> minorValue = DigitsValue(minorDigits);
   if (!majorValue || !minorValue) return false;

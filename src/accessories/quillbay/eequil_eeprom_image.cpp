@@ -1,6 +1,7 @@
 // The record to and from the spectrograph's EEPROM, whole or step by step.
 #include <algorithm>
 #include <optional>
+#include <span>
 
 #include "accessories/quillbay/eequil_data.h"
 #include "accessories/quillbay/eequil_fields.h"
@@ -41,6 +42,20 @@ bool GateOpen(Since since, const QuillbayFormatVersion& v) {
       return v.major > 1 || (v.major == 1 && v.minor >= 3);
   }
   return false;
+}
+
+// A list field is a run of items in consecutive registers; `v` takes each
+// element as it takes a single field.
+Place ElementPlace(Place first, std::size_t i) {
+  return Place{first.bank, eequil::OffsetRegister(first.reg, static_cast<int>(i))};
+}
+template <class V>
+void EachFloat(V& v, std::span<float> fields, Place p, Gate gate) {
+  for (std::size_t i = 0; i < fields.size(); ++i) v.Float(fields[i], ElementPlace(p, i), {}, gate);
+}
+template <class V>
+void EachInt32(V& v, std::span<std::int32_t> fields, Place p, Gate gate) {
+  for (std::size_t i = 0; i < fields.size(); ++i) v.Int32(fields[i], ElementPlace(p, i), {}, gate);
 }
 
 // Fills the record from the EEPROM; stops at the first failure.
@@ -96,14 +111,10 @@ class EepromReader {
     if (Proceed(gate)) Check(r_.ReadFloat(field, Address(p), p.reg));
   }
   void FloatList(std::span<float> fields, Place p, const Key&, Gate gate) {
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-      Float(fields[i], Place{p.bank, eequil::OffsetRegister(p.reg, static_cast<int>(i))}, {}, gate);
-    }
+    EachFloat(*this, fields, p, gate);
   }
   void SlitPoints(std::array<std::int32_t, 4>& points, Place p, const Key&, const Key&, Gate gate) {
-    for (std::size_t i = 0; i < points.size(); ++i) {
-      Int32(points[i], Place{p.bank, eequil::OffsetRegister(p.reg, static_cast<int>(i))}, {}, gate);
-    }
+    EachInt32(*this, points, p, gate);
     if (Proceed(gate)) r_.DeriveSlitCoefficients();
   }
 
@@ -166,14 +177,10 @@ class EepromWriter {
     if (Proceed()) Check(r_.WriteFloatVerified(field, Address(p), p.reg));
   }
   void FloatList(std::span<float> fields, Place p, const Key&, Gate gate) {
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-      Float(fields[i], Place{p.bank, eequil::OffsetRegister(p.reg, static_cast<int>(i))}, {}, gate);
-    }
+    EachFloat(*this, fields, p, gate);
   }
   void SlitPoints(std::array<std::int32_t, 4>& points, Place p, const Key&, const Key&, Gate gate) {
-    for (std::size_t i = 0; i < points.size(); ++i) {
-      Int32(points[i], Place{p.bank, eequil::OffsetRegister(p.reg, static_cast<int>(i))}, {}, gate);
-    }
+    EachInt32(*this, points, p, gate);
   }
 
   int result = kDone;

@@ -2,13 +2,13 @@
 #include "accessories/quillbay/quillbay.h"
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 
 #include "accessories/quillbay/eequil_eeprom_map.h"
 #include "accessories/quillbay/quillbay_registers.h"
 #include "accessories/spectrograph_path.h"
 #include "platform/path.h"
+#include "platform/text.h"
 
 namespace tarvo::accessories {
 
@@ -20,13 +20,6 @@ constexpr std::string_view kMakerTag = "tarvo";
 constexpr std::string_view kModelPrefix = "QJ";
 constexpr int kLastTransferStep = 99;
 constexpr int kWholeSerialLength = 20;
-
-bool SameLetters(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    return std::tolower(static_cast<unsigned char>(x)) ==
-           std::tolower(static_cast<unsigned char>(y));
-  });
-}
 
 bool FileExists(const std::string& path) {
   std::error_code error;
@@ -78,8 +71,8 @@ bool Quillbay::CheckID() {
   if (Record->ReadText(serial, kModelPrefix.size(), bank0, eequil::kSerialNo) != kDone) {
     return false;
   }
-  return SameLetters(maker.substr(0, kMakerTag.size()), kMakerTag) &&
-         SameLetters(serial.substr(0, kModelPrefix.size()), kModelPrefix);
+  return EqualsIgnoringCase(maker.substr(0, kMakerTag.size()), kMakerTag) &&
+         EqualsIgnoringCase(serial.substr(0, kModelPrefix.size()), kModelPrefix);
 }
 
 // Whatever the configuration's source answered, the motor controller's

@@ -121,7 +121,8 @@ class Quillbay {
 
   // ---- Moves, status registers and presence (quillbay_moves.cpp) ----
   // Starts a move of `count` steps with the axis's control bytes and speeds;
-  // it runs on after the call. kDone also for no steps.
+  // it runs on after the call. kFailed, without a transfer, for a count below
+  // 1 or another axis.
   int Move(int axis, std::int32_t count, int homingMode);
   int WaitUntilIdle(int axis);
   int SelectStatusRegister(int axis);

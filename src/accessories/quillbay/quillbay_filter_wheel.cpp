@@ -64,7 +64,8 @@ int Quillbay::HomeFilterWheel() {
     MoveDeadline::Pause();
   }
   Record->I2CWrite(kMotorController, command::kStop, 0);
-  if (Move(kFilterWheel, Record->FilterResetOffset, 0) != kDone ||
+  const std::int32_t offset = Record->FilterResetOffset;
+  if ((offset != 0 && Move(kFilterWheel, offset, 0) != kDone) ||
       WaitUntilIdle(kFilterWheel) != kDone) {
     return kFailed;
   }
@@ -87,7 +88,9 @@ int Quillbay::SetFilter(int position) {
   const EEQuilData::PerFilter<std::int32_t>& delta = Record->FilterDelta;
   const std::int32_t steps =
       delta[static_cast<std::size_t>(position - 1)] - delta[static_cast<std::size_t>(stored - 1)];
-  if (Move(kFilterWheel, steps, 0) != kDone || WaitUntilIdle(kFilterWheel) != kDone) {
+  // The wheel may already stand at the filter asked for.
+  if ((steps != 0 && Move(kFilterWheel, steps, 0) != kDone) ||
+      WaitUntilIdle(kFilterWheel) != kDone) {
     return kFailed;
   }
   if (ReadFilterSensor(sensed) != kDone || sensed != position) return kFailed;

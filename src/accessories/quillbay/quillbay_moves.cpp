@@ -27,8 +27,7 @@ int BitOf(std::uint8_t byte, int bit) { return (byte >> bit) & 1; }
 }  // namespace
 
 int Quillbay::Move(int axis, std::int32_t count, int homingMode) {
-  if (!IsAxis(axis)) return kFailed;
-  if (count < 1) return kDone;  // nothing to move
+  if (!IsAxis(axis) || count < 1) return kFailed;
   const ControlBytes& control = ControlOf(axis);
   const auto a = static_cast<std::size_t>(axis);
   std::int32_t ramp = 0;

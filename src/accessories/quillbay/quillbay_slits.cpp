@@ -160,7 +160,8 @@ bool Quillbay::SeekSlitHome(int axis, int onSensor) {
     read();
   }
   control[kDirection] = 1;
-  if (!move(found - kEdgeMargin)) return false;
+  // Up to the margin before the edge; from nearer, the single steps go alone.
+  if (found > kEdgeMargin && !move(found - kEdgeMargin)) return false;
   for (std::int32_t steps = 0; onSensor != 1; ++steps) {
     if (steps >= kApproachSteps || !move(1)) return false;
     platform::SleepMs(kSearchPauseMs);

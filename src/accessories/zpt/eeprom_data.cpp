@@ -1,7 +1,9 @@
 #include "accessories/zpt/eeprom_data.h"
 
 #include <cmath>
+#include <limits>
 #include <numbers>
+#include <optional>
 
 #include "accessories/register_bytes.h"
 #include "accessories/spectrograph_ini.h"
@@ -91,27 +93,39 @@ long double PolynomialAt(const EEPROMData& record, float wavelength, std::int32_
 
 bool ValidGrating(std::int32_t grating) { return grating >= 1 && grating <= kMaxGratings; }
 
+// The step position of `wavelength` on grating 1..4, rounded to a whole step;
+// none where the polynomial leaves -1..1 or where the record's values give no
+// finite position that a step count can hold (a spoilt EEPROM's worm values).
+std::optional<long double> StepPosition(const EEPROMData& record, float wavelength,
+                                        std::int32_t grating) {
+  if (!ValidGrating(grating)) return std::nullopt;
+  const long double y = PolynomialAt(record, wavelength, grating);
+  if (!(y >= -1.0L && y <= 1.0L)) return std::nullopt;
+  const long double pi = std::numbers::pi_v<long double>;
+  long double theta = std::asin(y) * 180.0L / pi * 2000.0L;
+  const long double amplitude = record.Worm[0];
+  const long double period = record.Worm[1];
+  const long double phase = record.Worm[2];
+  if (period > 0.0L) theta -= std::sin(2.0L * pi * theta / period + phase) * amplitude;
+  const auto g = static_cast<std::size_t>(grating - 1);
+  const long double position = std::trunc(static_cast<long double>(record.GratingOffset[g]) +
+                                          theta + record.DetectorOffset + 0.5L);
+  constexpr auto kLowest = static_cast<long double>(std::numeric_limits<std::int32_t>::min());
+  constexpr auto kHighest = static_cast<long double>(std::numeric_limits<std::int32_t>::max());
+  if (!(position >= kLowest && position <= kHighest)) return std::nullopt;
+  return position;
+}
+
 }  // namespace
 
 bool EEPROMData::Reaches(float wavelength, std::int32_t grating) const {
-  if (!ValidGrating(grating)) return false;
-  const long double y = PolynomialAt(*this, wavelength, grating);
-  return y >= -1.0L && y <= 1.0L;
+  return StepPosition(*this, wavelength, grating).has_value();
 }
 
 std::int32_t EEPROMData::WavelengthToSteps(float wavelength, std::int32_t grating) const {
   constexpr std::int32_t kNoPosition = 1;
-  if (!Reaches(wavelength, grating)) return kNoPosition;
-  const long double pi = std::numbers::pi_v<long double>;
-  const long double y = PolynomialAt(*this, wavelength, grating);
-  long double theta = std::asin(y) * 180.0L / pi * 2000.0L;
-  const long double amplitude = Worm[0];
-  const long double period = Worm[1];
-  const long double phase = Worm[2];
-  if (period > 0.0L) theta -= std::sin(2.0L * pi * theta / period + phase) * amplitude;
-  const auto g = static_cast<std::size_t>(grating - 1);
-  return static_cast<std::int32_t>(
-      std::trunc(static_cast<long double>(GratingOffset[g]) + theta + DetectorOffset + 0.5L));
+  const std::optional<long double> position = StepPosition(*this, wavelength, grating);
+  return position ? static_cast<std::int32_t>(*position) : kNoPosition;
 }
 
 }  // namespace tarvo::accessories

@@ -63,7 +63,8 @@ class EEPROMData {
   std::int32_t LoadFromFile(std::string& path);
 
   // The wavelength-drive step position of `wavelength` (nm) on grating 1..4:
-  // 1 when the polynomial's value lies outside -1..1 or the grating outside 1..4.
+  // 1 when the polynomial's value lies outside -1..1, the grating outside 1..4
+  // or the position is not a finite 32-bit step count.
   std::int32_t WavelengthToSteps(float wavelength, std::int32_t grating) const;
   // Whether the polynomial gives a position for `wavelength` on `grating`.
   bool Reaches(float wavelength, std::int32_t grating) const;

@@ -1,6 +1,7 @@
 // The aperture drive: where it stands and its moves between the record's
 // aperture positions. Like the wavelength drive it always arrives moving up.
 #include "accessories/zpt/zpt_control.h"
+#include "accessories/zpt/zpt_stepper.h"
 
 namespace tarvo::accessories {
 
@@ -8,8 +9,19 @@ namespace {
 
 using namespace zpt_status;
 using namespace zpt_line;
+using namespace zpt_search;
 constexpr std::int32_t kLongestApertureMove = 580000;
+// A move that ends downwards goes this far further down and back up again.
+constexpr std::int32_t kStepperBacklash = 1000;
+constexpr std::int32_t kTimedBacklash = kStepperBacklash / 2;  // pulses of two positions
 constexpr float kBacklashPauseMs = 100.0f;
+// The timed homing looks for the wide hole first this far towards the end
+// nearer the stored aperture, then over the whole travel the other way.
+constexpr std::int32_t kCoarseStep = 1000;
+constexpr std::int32_t kNearerEndSearch = 90000;
+constexpr std::int32_t kFineStep = 10;
+constexpr std::int32_t kFirstMoveStep = 23;
+constexpr std::int32_t kSensorClearance = 5;  // single steps before each narrow-hole search
 
 }  // namespace
 
@@ -27,24 +39,30 @@ std::int32_t ZPTControl::MoveAperture(std::int32_t target, std::int32_t current)
     return record_.AperturePosition[static_cast<std::size_t>(aperture - 1)];
   };
   const std::int32_t from = current == 0 ? 0 : positionOf(current);
-  std::int32_t delta = positionOf(target) - from;
+  const std::int64_t distance = std::int64_t{positionOf(target)} - from;
   port1_.Out[kHalfStep] = 1;
-  if (delta == 0) return kDone;
-  if (delta > kLongestApertureMove) return kFailed;
-  const bool up = delta > 0;
+  if (distance == 0) return kDone;
+  if (distance > kLongestApertureMove || !FitsInSteps(distance)) return kFailed;
+  const bool up = distance > 0;
   port1_.Out[kDirection] = up ? 1 : 0;
-  if (!up) delta = -delta;
-  std::int32_t backlash = 1000;
+  auto delta = static_cast<std::int32_t>(up ? distance : -distance);
+  std::int32_t backlash = kStepperBacklash;
   if (!Stepper()) {
     delta /= 2;  // each pulse moves two positions
-    backlash = 500;
+    backlash = kTimedBacklash;
   }
   if (MoveMotor(Motor::kAperture, delta, 0) != kDone) return kFailed;
   if (up) return kDone;
-  if (MoveMotor(Motor::kAperture, backlash, 0) != kDone) return kFailed;
+  return TakeUpApertureBacklash(backlash);
+}
+
+// Moving down: `steps` further down, a pause, and `steps` back up, so that the
+// drive arrives moving up.
+std::int32_t ZPTControl::TakeUpApertureBacklash(std::int32_t steps) {
+  if (MoveMotor(Motor::kAperture, steps, 0) != kDone) return kFailed;
   port1_.Out[kDirection] = 1;
   controller_.DelayMs(kBacklashPauseMs);
-  return MoveMotor(Motor::kAperture, backlash, 0);
+  return MoveMotor(Motor::kAperture, steps, 0);
 }
 
 std::int32_t ZPTControl::SetAperture(std::int32_t aperture) {
@@ -81,9 +99,10 @@ std::int32_t ZPTControl::HomeAperture() {
   return Stepper() ? HomeApertureStepper() : HomeApertureTimed();
 }
 
+// 0; 2 when the wide hole was not found, 3 when the narrow one was not; 4 at
+// a limit; else 1.
 std::int32_t ZPTControl::HomeApertureTimed() {
   if (!HasData()) return kNoData;
-  const Motor aperture = Motor::kAperture;
   std::int32_t current = 0;
   if (GetAperture(&current) != kDone) return kFailed;
   if (CheckLimits() != kDone) return kAtLimit;
@@ -92,52 +111,53 @@ std::int32_t ZPTControl::HomeApertureTimed() {
   }
   if (apertureFirstMove_ == 1) {
     port1_.Out[kDirection] = 0;
-    if (SearchSensor(23, 3, 2600, aperture) != kDone || SearchSensor(1, 4, 60, aperture) != kDone) {
+    if (FirstMoveSearch(Motor::kAperture, kFirstMoveStep) != kDone) {
       return EndApertureOperation(kFailed);
     }
     apertureFirstMove_ = 0;
   }
+  std::int32_t result = FindApertureWideHoleTimed(current);
+  if (result == kDone) result = FindApertureNarrowEdgeTimed();
+  if (result == kDone && StoreAperture(0) != kDone) result = kFailed;
+  return EndApertureOperation(result);
+}
+
+// Into the wide hole, from the stored aperture `current` towards the nearer
+// end first; found moving down, the backlash is taken up; then out of the
+// hole upwards. 0, 2 (not found) or 1.
+std::int32_t ZPTControl::FindApertureWideHoleTimed(std::int32_t current) {
+  const Motor aperture = Motor::kAperture;
   port1_.Out[kDirection] = ApertureCount() / 2 < current ? 1 : 0;
   port1_.Out[kHalfStep] = 1;
-  std::int32_t s = SearchSensor(1000, 1, 90000, aperture);
+  std::int32_t s = SearchSensor(kCoarseStep, kIntoWideHole, kNearerEndSearch, aperture);
   if (s == kOutOfRange) {
     port1_.Out[kDirection] ^= 1u;
-    s = SearchSensor(1000, 1, kLongestApertureMove, aperture);
-    if (s == kOutOfRange) return EndApertureOperation(kOutOfRange);
+    s = SearchSensor(kCoarseStep, kIntoWideHole, kLongestApertureMove, aperture);
   }
-  if (s == kDone) {
-    if (port1_.Out[kDirection] == 0) {
-      port1_.Out[kHalfStep] = 1;
-      s = MoveMotor(aperture, 500, 0);
-      if (s == kDone) {
-        controller_.DelayMs(kBacklashPauseMs);
-        port1_.Out[kDirection] ^= 1u;
-        s = MoveMotor(aperture, 500, 0);
-      }
-    }
-    if (s == kDone) {
-      port1_.Out[kDirection] = 1;
-      port1_.Out[kHalfStep] = 1;
-      s = SearchSensor(10, 2, 4800, aperture);
-      if (s == kOutOfRange) return EndApertureOperation(kOutOfRange);
-    }
+  if (s != kDone) return s;
+  if (port1_.Out[kDirection] == 0) {
+    port1_.Out[kHalfStep] = 1;
+    if (TakeUpApertureBacklash(kTimedBacklash) != kDone) return kFailed;
   }
-  std::int32_t result = kFailed;
+  port1_.Out[kDirection] = 1;
+  port1_.Out[kHalfStep] = 1;
+  return SearchSensor(kFineStep, kOutOfWideHole, aperture);
+}
+
+// Up, at full step, into the next narrow hole and to its upper edge, position
+// 0. 0, 3 (a search ran its full distance) or 1.
+std::int32_t ZPTControl::FindApertureNarrowEdgeTimed() {
+  const Motor aperture = Motor::kAperture;
+  port1_.Out[kDirection] = 1;
+  port1_.Out[kHalfStep] = 0;
+  MoveMotor(aperture, kSensorClearance, 1);
+  std::int32_t s = SearchSensor(kFineStep, kIntoNarrowHole, aperture);
   if (s == kDone) {
-    port1_.Out[kDirection] = 1;
+    MoveMotor(aperture, kSensorClearance, 1);
     port1_.Out[kHalfStep] = 0;
-    MoveMotor(aperture, 5, 1);
-    s = SearchSensor(10, 3, 2600, aperture);
-    if (s == kOutOfRange) return EndApertureOperation(kSecondSensorMissing);
-    if (s == kDone) {
-      MoveMotor(aperture, 5, 1);
-      port1_.Out[kHalfStep] = 0;
-      s = SearchSensor(1, 4, 60, aperture);
-      if (s == kOutOfRange) return EndApertureOperation(kSecondSensorMissing);
-    }
-    if (s == kDone && StoreAperture(0) == kDone) result = kDone;
+    s = SearchSensor(1, kOutOfNarrowHole, aperture);
   }
-  return EndApertureOperation(result);
+  return s == kOutOfRange ? kSecondSensorMissing : s;
 }
 
 std::int32_t ZPTControl::HomeApertureStepper() {
@@ -181,14 +201,8 @@ std::int32_t ZPTControl::HomeApertureStepper() {
     if (MoveMotor(aperture, a[kHole1IntoDist], 0) != kDone) return fail();
     port1_.Out[kDirection] = 1;
   }
-  if (MoveMotor(aperture, a[kHole1IntoDist], 0) != kDone ||
-      StepperSearch(aperture, 2, a, kHole1EdgeDist, true, true, 0, 0) != kDone ||
-      StepperSearch(aperture, 3, a, kHole2FindDist, false, true, 1, 0) != kDone ||
-      MoveMotor(aperture, a[kHole2IntoDist], 0) != kDone ||
-      StepperSearch(aperture, 4, a, kHole2EdgeDist, false, true, 1, 1) != kDone) {
-    return fail();
-  }
-  if (!WaitUntilIdle(1) || StoreAperture(0) != kDone) return fail();
+  if (FindNarrowHoleEdgeStepper(aperture, a, true) != kDone) return fail();
+  if (!WaitUntilIdle(zpt_stepper::kApertureMotor) || StoreAperture(0) != kDone) return fail();
   for (int write = 0; write < 2; ++write) {
     if (SwitchSensors(PortId::k1, 0) != kDone) return kFailed;
   }

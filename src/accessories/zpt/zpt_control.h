@@ -56,10 +56,29 @@ inline constexpr int kTurretBusy = 1;    // port 4 input: the turret refuses to 
 inline constexpr int kLimitInput = 2;    // port 2 input: the wavelength drive's limit
 }  // namespace zpt_line
 
+// The first generation's sensor searches (ZPTControl::SearchSensor). A search's
+// phase names the sensor and the level it waits for: 1 and 2 the wide hole's
+// sensor in the hole (0) and out of it (1), 3 and 4 the narrow hole's.
+namespace zpt_search {
+struct Search {
+  int phase;
+  std::int32_t distance;
+};
+inline constexpr int kIntoWideHole = 1;  // its distance is the part of the travel searched
+inline constexpr Search kOutOfWideHole{2, 4800};
+inline constexpr Search kIntoNarrowHole{3, 2600};
+inline constexpr Search kOutOfNarrowHole{4, 60};
+}  // namespace zpt_search
+
 // The position of a drive that has not been homed since it last moved.
 inline constexpr std::int32_t kUnknownPosition = -1;
 // The position that a move away from a limit switch leaves.
 inline constexpr std::int32_t kPositionAfterLimit = -999999;
+
+// Whether a move over `distance` positions, either way, has a step count.
+inline bool FitsInSteps(std::int64_t distance) {
+  return distance >= -std::int64_t{INT32_MAX} && distance <= INT32_MAX;
+}
 
 class ZPTControl {
  public:
@@ -138,6 +157,12 @@ class ZPTControl {
   std::int32_t MoveTimed(Motor motor, std::int32_t steps, std::int32_t mode);
   std::int32_t MoveStepper(Motor motor, std::int32_t steps, std::int32_t mode);
   std::int32_t SearchSensor(std::int32_t step, int phase, std::int32_t distance, Motor motor);
+  std::int32_t SearchSensor(std::int32_t step, zpt_search::Search search, Motor motor) {
+    return SearchSensor(step, search.phase, search.distance, motor);
+  }
+  // The first homing's settling search: into the narrow hole in steps of
+  // `step`, then single steps to its edge. 0 or 1.
+  std::int32_t FirstMoveSearch(Motor motor, std::int32_t step);
   struct StepperSearchArgs {
     std::int32_t mode = 0;  // the move's limit selector
     std::int32_t steps = 0;
@@ -164,13 +189,23 @@ class ZPTControl {
   // Wavelength-drive homing (zpt_wavelength_homing.cpp).
   std::int32_t ParkTimed(std::int32_t flag);
   std::int32_t ParkStepper(std::int32_t flag);
+  std::int32_t MoveOffRest(bool halfStep);
+  std::int32_t FindWaveHomeStepper(bool halfStep, bool parked);
+  std::int32_t SettleWaveStepper();
+  // From where the search found the wide hole, with the drive's homing
+  // parameters: out of it upwards, into the next narrow hole and to that
+  // hole's upper edge. 0 or 1.
+  std::int32_t FindNarrowHoleEdgeStepper(Motor motor, const HomingParameters& h, bool halfStep);
   std::int32_t ReadParked(bool& parked);
   std::int32_t ClearParkMarks();
   std::int32_t FinishHoming();
 
-  // Aperture (zpt_aperture.cpp, zpt_aperture_homing.cpp).
+  // Aperture (zpt_aperture.cpp).
   std::int32_t MoveAperture(std::int32_t target, std::int32_t current);
+  std::int32_t TakeUpApertureBacklash(std::int32_t steps);
   std::int32_t HomeApertureTimed();
+  std::int32_t FindApertureWideHoleTimed(std::int32_t current);
+  std::int32_t FindApertureNarrowEdgeTimed();
   std::int32_t HomeApertureStepper();
   std::int32_t EndApertureOperation(std::int32_t result);
   bool ValidAperture(std::int32_t aperture) const;

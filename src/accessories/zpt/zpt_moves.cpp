@@ -6,6 +6,7 @@
 // one run of the stepper controller, which may end early at the sensor edge
 // that its limit selector names.
 #include "accessories/zpt/zpt_control.h"
+#include "accessories/zpt/zpt_stepper.h"
 
 namespace tarvo::accessories {
 
@@ -14,21 +15,10 @@ namespace {
 using namespace zpt_status;
 using namespace zpt_line;
 
-constexpr std::uint8_t kStepperStatusDevice = 0x11;
-constexpr std::uint8_t kWaveStatusRegister = 0x01;
-constexpr std::uint8_t kApertureStatusRegister = 0x21;
-constexpr std::uint8_t kUpperLimitBit = 0x04;
-constexpr std::uint8_t kLowerLimitBit = 0x08;
-constexpr std::uint8_t kSelectorDevice = 0x10;
+using namespace zpt_stepper;
+
 constexpr std::array<std::uint8_t, 2> kSelectorClearRegisters{0x24, 0x10};
-
-constexpr std::int32_t kWaveStepper = 0;
-constexpr std::int32_t kApertureStepper = 1;
 constexpr std::int32_t kStepsAwayFromLimit = 20000;
-
-// Motor polls of at least 10 ms each: some five minutes, longer than any move
-// of either drive takes.
-constexpr int kIdlePolls = 30000;
 constexpr float kPollPauseMs = 10.0f;
 
 }  // namespace
@@ -73,7 +63,7 @@ std::int32_t ZPTControl::MoveStepper(Motor motor, std::int32_t steps, std::int32
   move.delta = speeds.delta;
   move.halfStep = port.Out[kHalfStep] != 0;
   move.up = port.Out[kDirection] != 0;
-  move.motor = motor == Motor::kAperture ? kApertureStepper : kWaveStepper;
+  move.motor = motor == Motor::kAperture ? kApertureMotor : kWaveMotor;
   move.limitSelector = mode;
   StepperMoveResult result;
   return controller_.ZPTMove(move, result) == ST_SUCCESS ? kDone : kFailed;
@@ -98,6 +88,14 @@ std::int32_t ZPTControl::SearchSensor(std::int32_t step, int phase, std::int32_t
   }
 }
 
+std::int32_t ZPTControl::FirstMoveSearch(Motor motor, std::int32_t step) {
+  if (SearchSensor(step, zpt_search::kIntoNarrowHole, motor) != kDone ||
+      SearchSensor(1, zpt_search::kOutOfNarrowHole, motor) != kDone) {
+    return kFailed;
+  }
+  return kDone;
+}
+
 bool ZPTControl::WaitUntilIdle(std::int32_t stepperMotor) {
   for (int poll = 0; poll < kIdlePolls; ++poll) {
     if (controller_.ZPTMotorBusy(stepperMotor) == 0) return true;
@@ -108,8 +106,8 @@ bool ZPTControl::WaitUntilIdle(std::int32_t stepperMotor) {
 
 bool ZPTControl::WaitUntilBothIdle() {
   for (int poll = 0; poll < kIdlePolls; ++poll) {
-    if (controller_.ZPTMotorBusy(kWaveStepper) == 0 &&
-        controller_.ZPTMotorBusy(kApertureStepper) == 0) {
+    if (controller_.ZPTMotorBusy(kWaveMotor) == 0 &&
+        controller_.ZPTMotorBusy(kApertureMotor) == 0) {
       return true;
     }
     controller_.DelayMs(kPollPauseMs);
@@ -133,19 +131,30 @@ std::int32_t ZPTControl::StepperSearch(Motor motor, int mode, const HomingParame
   return StepperSearch(motor, args);
 }
 
+std::int32_t ZPTControl::FindNarrowHoleEdgeStepper(Motor motor, const HomingParameters& h,
+                                                   bool halfStep) {
+  if (MoveMotor(motor, h[kHole1IntoDist], 0) != kDone ||
+      StepperSearch(motor, 2, h, kHole1EdgeDist, halfStep, true, 0, 0) != kDone ||
+      StepperSearch(motor, 3, h, kHole2FindDist, false, true, 1, 0) != kDone ||
+      MoveMotor(motor, h[kHole2IntoDist], 0) != kDone ||
+      StepperSearch(motor, 4, h, kHole2EdgeDist, false, true, 1, 1) != kDone) {
+    return kFailed;
+  }
+  return kDone;
+}
+
 // Moves while the sensor shows `level`; the stepper controller ends the move at
 // the sensor's edge. -1 when the edge was not reached, 2 or 3 when the
 // wavelength drive stands at its upper or lower limit.
 std::int32_t ZPTControl::StepperSearch(Motor motor, const StepperSearchArgs& args) {
-  const std::uint8_t statusRegister =
-      motor == Motor::kAperture ? kApertureStatusRegister : kWaveStatusRegister;
+  const std::uint8_t statusRegister = motor == Motor::kAperture ? kApertureStatus : kWaveStatus;
   const auto mask = static_cast<std::uint8_t>(1u << args.bit);
   const auto wanted = static_cast<std::uint8_t>(args.level << args.bit);
   const PortId id = motor == Motor::kAperture ? PortId::k1 : PortId::k2;
   const bool wave = motor == Motor::kWavelength;
   std::uint8_t status = 0;
   if (!WaitUntilBothIdle() || WritePort(id) != kDone) return kFailed;
-  if (record_.ReadByte(kStepperStatusDevice, statusRegister, status) != ST_SUCCESS) return kFailed;
+  if (record_.ReadByte(kStatusDevice, statusRegister, status) != ST_SUCCESS) return kFailed;
   Port& port = PortOf(motor);
   port.Out[kHalfStep] = args.halfStep ? 1 : 0;
   port.Out[kDirection] = args.up ? 1 : 0;
@@ -165,7 +174,7 @@ std::int32_t ZPTControl::StepperSearch(Motor motor, const StepperSearchArgs& arg
     result = 0;
   }
   if (!WaitUntilBothIdle() || WritePort(id) != kDone) return kFailed;
-  if (record_.ReadByte(kStepperStatusDevice, statusRegister, status) != ST_SUCCESS) return kFailed;
+  if (record_.ReadByte(kStatusDevice, statusRegister, status) != ST_SUCCESS) return kFailed;
   if ((status & mask) != wanted) result = 0;
   if (wave && (status & kUpperLimitBit) != 0) result = 2;
   if (wave && (status & kLowerLimitBit) != 0) result = 3;
@@ -188,7 +197,7 @@ ZPTControl::LimitState ZPTControl::CheckLimitState() {
   }
   std::uint8_t status = 0;
   if (WritePort(PortId::k2) != kDone ||
-      record_.ReadByte(kStepperStatusDevice, kWaveStatusRegister, status) != ST_SUCCESS) {
+      record_.ReadByte(kStatusDevice, kWaveStatus, status) != ST_SUCCESS) {
     return LimitState::kReported;
   }
   if ((status & (kUpperLimitBit | kLowerLimitBit)) == 0) return LimitState::kClear;
@@ -202,7 +211,7 @@ ZPTControl::LimitState ZPTControl::LeaveLimit(std::uint8_t status) {
   if (limitHomingRunning_) return LimitState::kReported;
   port2_.Out[kDirection] = (status & kUpperLimitBit) != 0 ? 0 : 1;
   if (MoveMotor(Motor::kWavelength, kStepsAwayFromLimit, 0) != kDone) return LimitState::kReported;
-  if (!WaitUntilIdle(kWaveStepper)) return LimitState::kReported;
+  if (!WaitUntilIdle(kWaveMotor)) return LimitState::kReported;
   if (StorePosition(kPositionAfterLimit) != kDone) return LimitState::kReported;
   limitHomingRunning_ = true;
   Park(1);

@@ -64,21 +64,25 @@ std::int32_t ZPTControl::SetWavelength(float wavelength) {
   if (wavelength < lowest || wavelength > highest) return kOutOfRange;
   if (!record_.Reaches(wavelength, grating)) return kFailed;
 
+  const std::int32_t target = record_.WavelengthToSteps(wavelength, grating);
   std::int32_t position = 0;
   bool parked = false;
   if (ReadStoredPosition(position) != kDone || ReadParked(parked) != kDone) return kFailed;
-  if (position == kUnknownPosition || position == kPositionAfterLimit || parked) {
+  // A stored position that no move could come from (a spoilt EEPROM) is as
+  // good as unknown.
+  const bool spoilt = !FitsInSteps(std::int64_t{target} - position);
+  if (position == kUnknownPosition || position == kPositionAfterLimit || parked || spoilt) {
     const std::int32_t homed = Park(0);
     if (homed == kAtLimit) return kAtLimit;
     if (homed != kDone) return kFailed;
     position = 0;
   }
 
-  const std::int32_t target = record_.WavelengthToSteps(wavelength, grating);
   if (target > record_.MaxPos || target < record_.MinPos) return kFailed;
-  std::int32_t delta = target - position;
-  port2_.Out[kDirection] = delta < 0 ? 0 : 1;
-  if (delta < 0) delta = -delta;
+  const std::int64_t distance = std::int64_t{target} - position;
+  if (!FitsInSteps(distance)) return kFailed;
+  std::int32_t delta = static_cast<std::int32_t>(distance < 0 ? -distance : distance);
+  port2_.Out[kDirection] = distance < 0 ? 0 : 1;
   port2_.Out[kHalfStep] = 1;
   bool odd = delta % 2 != 0;
 

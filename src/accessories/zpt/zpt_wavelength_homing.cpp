@@ -4,6 +4,7 @@
 // object's life first finds the narrow hole once, to settle the motor.
 #include "accessories/spectrograph_ini.h"
 #include "accessories/zpt/zpt_control.h"
+#include "accessories/zpt/zpt_stepper.h"
 
 namespace tarvo::accessories {
 
@@ -11,6 +12,7 @@ namespace {
 
 using namespace zpt_status;
 using namespace zpt_line;
+using namespace zpt_search;
 constexpr std::int32_t kStepsOffRest = 6000;
 constexpr float kLinePauseMs = 10.0f;
 constexpr int kParkMarkTries = 3;
@@ -19,6 +21,21 @@ constexpr std::int32_t kFileParked = 99;
 constexpr std::int32_t kFileNotParked = 0;
 constexpr std::int32_t kRevolution = 260000;
 constexpr std::int32_t kShutdownSteps = 4000;
+constexpr std::int32_t kFirstMoveStep = 20;
+constexpr std::int32_t kFineStep = 10;
+// Found moving down, the drive passes the wide hole by this much more before
+// it turns.
+constexpr std::int32_t kPastWideHole = 1000;
+constexpr std::int32_t kHoleSearchMinSpeed = 5000;
+
+// Whether a stored position lies just below position 0 (once brought into one
+// revolution), so that the wide hole is searched upwards.
+bool JustBelowHome(std::int32_t position) {
+  if (position == kPositionAfterLimit) return false;
+  while (position > kRevolution) position -= kRevolution;
+  while (position < -kRevolution) position += kRevolution;
+  return position >= -129999 && position < -1400;
+}
 
 }  // namespace
 
@@ -63,19 +80,11 @@ std::int32_t ZPTControl::ParkTimed(std::int32_t flag) {
   if (ReadParked(parked) != kDone) return kFailed;
   if (CheckLimits() != kDone) return kAtLimit;
   const Motor wave = Motor::kWavelength;
-  if (parked) {
-    port2_.Out[kDirection] = 1;
-    port2_.Out[kHalfStep] = 1;
-    controller_.DelayMs(kLinePauseMs);
-    if (MoveMotor(wave, kStepsOffRest, 0) != kDone) return kFailed;
-    controller_.DelayMs(kLinePauseMs);
-  }
+  if (parked && MoveOffRest(true) != kDone) return kFailed;
   if (waveFirstMove_ == 1) {
     port2_.Out[kHalfStep] = 0;
     port2_.Out[kDirection] = 1;
-    if (SearchSensor(20, 3, 2600, wave) != kDone || SearchSensor(1, 4, 60, wave) != kDone) {
-      return kFailed;
-    }
+    if (FirstMoveSearch(wave, kFirstMoveStep) != kDone) return kFailed;
     waveFirstMove_ = 0;
   }
   if (StorePosition(kUnknownPosition) != kDone || SwitchSensors(PortId::k2, 1) != kDone) {
@@ -86,80 +95,88 @@ std::int32_t ZPTControl::ParkTimed(std::int32_t flag) {
     port2_.Out[kHalfStep] = half;
   };
   set(0, 1);
-  std::int32_t s = SearchSensor(flag == 1 ? 1000 : 500, 1, kRevolution, wave);
+  std::int32_t s = SearchSensor(flag == 1 ? 1000 : 500, kIntoWideHole, kRevolution, wave);
   if (s == kDone) {
     set(1, 1);
-    s = SearchSensor(10, 2, 4800, wave);
+    s = SearchSensor(kFineStep, kOutOfWideHole, wave);
   }
   if (s == kDone) {
     port2_.Out[kHalfStep] = 0;
-    s = SearchSensor(10, 3, 2600, wave);
+    s = SearchSensor(kFineStep, kIntoNarrowHole, wave);
   }
-  if (s == kDone) s = MoveMotor(wave, 10, 1);
+  if (s == kDone) s = MoveMotor(wave, kFineStep, 1);
   if (s == kDone) {
     port2_.Out[kHalfStep] = 0;
-    s = SearchSensor(1, 4, 60, wave);
+    s = SearchSensor(1, kOutOfNarrowHole, wave);
   }
   if (SwitchSensors(PortId::k2, 0) != kDone || s != kDone) return kFailed;
   if (CheckLimits() != kDone) return kAtLimit;
   return FinishHoming();
 }
 
+// A parked drive first moves up off its rest position.
+std::int32_t ZPTControl::MoveOffRest(bool halfStep) {
+  port2_.Out[kDirection] = 1;
+  port2_.Out[kHalfStep] = halfStep ? 1 : 0;
+  controller_.DelayMs(kLinePauseMs);
+  if (MoveMotor(Motor::kWavelength, kStepsOffRest, 0) != kDone) return kFailed;
+  controller_.DelayMs(kLinePauseMs);
+  return kDone;
+}
+
 std::int32_t ZPTControl::ParkStepper(std::int32_t flag) {
   if (!HasData()) return kNoData;
-  const Motor wave = Motor::kWavelength;
-  const HomingParameters& h = record_.WaveHoming;
   bool parked = false;
   if (ReadParked(parked) != kDone) return kFailed;
-  if (parked) {
-    port2_.Out[kDirection] = 1;
-    port2_.Out[kHalfStep] = flag != 0 ? 1 : 0;
-    controller_.DelayMs(kLinePauseMs);
-    if (MoveMotor(wave, kStepsOffRest, 0) != kDone) return kFailed;
-    controller_.DelayMs(kLinePauseMs);
-  }
+  if (parked && MoveOffRest(flag != 0) != kDone) return kFailed;
   if (SwitchSensors(PortId::k2, 1) != kDone) return kFailed;
   const SpeedSet saved = waveSpeeds_;
-  const auto fail = [&] {
+  if (FindWaveHomeStepper(flag != 0, parked) != kDone) {
     // An interrupted homing leaves the position unknown.
     waveSpeeds_ = saved;
     StorePosition(kUnknownPosition);
     SwitchSensors(PortId::k2, 0);
     return kFailed;
-  };
+  }
+  waveSpeeds_ = saved;
+  if (!WaitUntilIdle(zpt_stepper::kWaveMotor) || SwitchSensors(PortId::k2, 0) != kDone) {
+    return kFailed;
+  }
+  return FinishHoming();
+}
+
+// The homing's searches with the stepper controller: the wide hole, upwards
+// when the stored position lies just below 0, else downwards past it and back
+// up; then on to position 0. 0 or 1.
+std::int32_t ZPTControl::FindWaveHomeStepper(bool halfStep, bool parked) {
+  const Motor wave = Motor::kWavelength;
+  const HomingParameters& h = record_.WaveHoming;
   if (waveFirstMove_ == 1) {
-    if (StepperSearch(wave, {3, 2600, 5000, 80000, false, true, 1, 0, 1000}) != kDone ||
-        MoveMotor(wave, 10, 0) != kDone ||
-        StepperSearch(wave, {4, 100, 40000, 100000, false, true, 1, 1, 1000}) != kDone) {
-      return fail();
-    }
+    if (SettleWaveStepper() != kDone) return kFailed;
     waveFirstMove_ = 0;
   }
   std::int32_t position = 0;
-  if (ReadStoredPosition(position) != kDone) return fail();
-  bool near = false;
-  if (position != kPositionAfterLimit) {
-    while (position > kRevolution) position -= kRevolution;
-    while (position < -kRevolution) position += kRevolution;
-    near = !parked && position >= -129999 && position < -1400;
-  }
-  const bool half = flag != 0;
-  if (StepperSearch(wave, 1, h, kHole1FindDist, half, near, 0, 1) != kDone) return fail();
-  waveSpeeds_.min = 5000;
-  if (!near) {
-    if (MoveMotor(wave, h[kHole1IntoDist] + 1000, 0) != kDone) return fail();
+  if (ReadStoredPosition(position) != kDone) return kFailed;
+  const bool up = !parked && JustBelowHome(position);
+  if (StepperSearch(wave, 1, h, kHole1FindDist, halfStep, up, 0, 1) != kDone) return kFailed;
+  waveSpeeds_.min = kHoleSearchMinSpeed;
+  if (!up) {
+    if (MoveMotor(wave, h[kHole1IntoDist] + kPastWideHole, 0) != kDone) return kFailed;
     port2_.Out[kDirection] = 1;
   }
-  if (MoveMotor(wave, h[kHole1IntoDist], 0) != kDone ||
-      StepperSearch(wave, 2, h, kHole1EdgeDist, half, true, 0, 0) != kDone ||
-      StepperSearch(wave, 3, h, kHole2FindDist, false, true, 1, 0) != kDone ||
-      MoveMotor(wave, h[kHole2IntoDist], 0) != kDone ||
-      StepperSearch(wave, 4, h, kHole2EdgeDist, false, true, 1, 1) != kDone) {
-    return fail();
+  return FindNarrowHoleEdgeStepper(wave, h, halfStep);
+}
+
+// The first homing's settling search with the stepper controller: up into the
+// narrow hole and to its edge, with speeds of its own.
+std::int32_t ZPTControl::SettleWaveStepper() {
+  const Motor wave = Motor::kWavelength;
+  if (StepperSearch(wave, {3, 2600, 5000, 80000, false, true, 1, 0, 1000}) != kDone ||
+      MoveMotor(wave, kFineStep, 0) != kDone ||
+      StepperSearch(wave, {4, 100, 40000, 100000, false, true, 1, 1, 1000}) != kDone) {
+    return kFailed;
   }
-  waveSpeeds_ = saved;
-  if (!WaitUntilIdle(0) || SwitchSensors(PortId::k2, 0) != kDone) return kFailed;
-  return FinishHoming();
+  return kDone;
 }
 
 std::int32_t ZPTControl::ParkForShutdown() {

@@ -12,6 +12,7 @@
 
 #include "platform/ini_text.h"
 #include "platform/path.h"
+#include "platform/text.h"
 
 namespace tarvo::platform {
 namespace {
@@ -67,7 +68,7 @@ std::string ReadIniString(std::string_view section, std::string_view key,
                           const std::string& path) {
   if (capacity == 0) return {};
   std::optional<std::string> value = LookUp(section, key, path);
-  std::string result = value ? *value : std::string(ini::TrimTrailingBlanks(defaultValue));
+  std::string result = value ? *value : std::string(TrimTrailingBlanks(defaultValue));
   result.resize(std::min({result.size(), capacity - 1, kMaxIniValueLength}));
   return result;
 }

@@ -13,6 +13,7 @@
 
 #include "platform/path.h"
 #include "platform/posix/driver_module_binding.h"
+#include "platform/text.h"
 
 namespace tarvo::platform {
 namespace {
@@ -26,9 +27,7 @@ const char moduleAnchor = 0;
 
 std::string Lowered(const std::string& text) {
   std::string lowered = text;
-  for (char& c : lowered) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
+  for (char& c : lowered) c = ToLowerAscii(c);
   return lowered;
 }
 
@@ -104,6 +103,8 @@ std::uint32_t RegisterWindowMessage(const std::string& name) {
 bool PostWindowMessage(void*, std::uint32_t, std::uintptr_t, std::intptr_t) { return false; }
 
 void SetCurrentThreadTimeCritical() {}
+
+bool ProcessIsEnding() { return false; }
 
 bool HasPresentDeviceWithDescription(const std::string&) { return false; }
 

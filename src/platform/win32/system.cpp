@@ -155,6 +155,17 @@ void SetCurrentThreadTimeCritical() {
   SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_TIME_CRITICAL);
 }
 
+bool ProcessIsEnding() {
+  // The loader's own record of the process's end; the call takes no lock that
+  // the exiting thread does not already hold.
+  using ShutdownQuery = BOOLEAN(WINAPI*)();
+  HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+  if (ntdll == nullptr) return false;
+  auto* query = reinterpret_cast<ShutdownQuery>(
+      reinterpret_cast<void*>(GetProcAddress(ntdll, "RtlDllShutdownInProgress")));
+  return query != nullptr && query() != FALSE;
+}
+
 bool HasPresentDeviceWithDescription(const std::string& description) {
   DeviceInfoSet devices(
       SetupDiGetClassDevsA(nullptr, nullptr, nullptr, DIGCF_PRESENT | DIGCF_ALLCLASSES));

@@ -2,13 +2,13 @@
 // answers "No" (so these run only there: Windows would show the box).
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "accessories/quillbay/eequil_data.h"
 #include "record_expectations.h"
 #include "sim_quillbay_bus.h"
+#include "support/scratch_dir.h"
 
 namespace tarvo::test {
 namespace {
@@ -28,8 +28,8 @@ TEST(QuillbayCommAddress, EepromWithAnotherAddressIsNotRead) {
 }
 
 TEST(QuillbayCommAddress, FileWithAnotherAddressIsStillRead) {
-  const std::string path =
-      (std::filesystem::temp_directory_path() / "tarvo_quillbay_commadd.ini").string();
+  const ScratchDir dir;
+  const std::string path = dir.File("commadd.ini");
   std::ofstream(path) << "[General]\nCOMMADD=17\nIDSTRING=Tarvo Bench\n";
   EEQuilData record(nullptr, 0);
   std::string completed = path;
@@ -37,7 +37,6 @@ TEST(QuillbayCommAddress, FileWithAnotherAddressIsStillRead) {
   EXPECT_EQ(record.CommAddress, 17);
   EXPECT_EQ(record.IdString, "Tarvo Bench");
   EXPECT_EQ(record.FromFile, 1);
-  std::filesystem::remove(path);
 }
 
 }  // namespace

@@ -174,6 +174,13 @@ TEST_F(QuillbayDrives, SlitsHomeFromAnUnknownPositionAndReachTheirWidths) {
   EXPECT_EQ(Where(kOutputSlit), 480);
   EXPECT_EQ(EepromInt(0, kOutputSlitSteps), 480);
   EXPECT_EQ(Where(kInputSlit), 0);
+  // From 5 steps before the home sensor's edge the homing's last approach is
+  // single steps alone.
+  tarvo_sim_quillbay_set_position(0, kInputSlit, 45);
+  ASSERT_EQ(quillbay->HomeSlit(0, false), 0);
+  Settle();
+  EXPECT_EQ(Where(kInputSlit), 0);
+  EXPECT_EQ(EepromInt(0, kSlitSteps), 0);
 }
 
 TEST_F(QuillbayDrives, FilterWheelHomesWhenItIsNotWhereTheStoreSays) {
@@ -189,6 +196,9 @@ TEST_F(QuillbayDrives, FilterWheelHomesWhenItIsNotWhereTheStoreSays) {
   ASSERT_EQ(quillbay->SetFilter(6), 0);
   EXPECT_EQ(SimState().moves_started[kFilterWheel], moves + 1);
   EXPECT_EQ(Where(kFilterWheel) % 4800, 4000);
+  // Already there: nothing moves, and that is no failure.
+  ASSERT_EQ(quillbay->SetFilter(6), 0);
+  EXPECT_EQ(SimState().moves_started[kFilterWheel], moves + 1);
   ASSERT_EQ(quillbay->SetFilter(2), 0);
   EXPECT_EQ(Where(kFilterWheel) % 4800, 800);
   EXPECT_GT(SimState().moves_started[kFilterWheel], moves + 3);

@@ -253,13 +253,13 @@ TEST_F(QuillbayOnFakeBus, InitialiseWithAMissingFileStillSetsUpTheStatusRegister
   EXPECT_EQ(quillbay.SetSlitWidth(0, 100.0f), 5);
 }
 
-TEST_F(QuillbayOnFakeBus, AMoveOfNoStepsIsDoneWithoutATransfer) {
+TEST_F(QuillbayOnFakeBus, AMoveOfNoStepsOrOfNoAxisIsRefusedWithoutATransfer) {
   quillbay.Initialise(std::string("/nonexistent/spectrograph.ini"));
   bus.log.clear();
-  EXPECT_EQ(quillbay.Move(1, 0, 0), 0);
-  EXPECT_EQ(quillbay.Move(1, -4, 0), 0);
-  EXPECT_TRUE(bus.log.empty());
+  EXPECT_EQ(quillbay.Move(1, 0, 0), 1);
+  EXPECT_EQ(quillbay.Move(1, -4, 0), 1);
   EXPECT_EQ(quillbay.Move(5, 10, 0), 1);
+  EXPECT_TRUE(bus.log.empty());
   EXPECT_EQ(quillbay.Move(1, 10, 0), 0);
 }
 

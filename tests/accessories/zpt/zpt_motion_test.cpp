@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <limits>
 #include <tuple>
 #include <vector>
 
@@ -53,6 +54,10 @@ TEST(TimedMoveTimeout, CoversTheRampsAndTheFlatPart) {
   EXPECT_EQ(TimedMoveTimeoutMs(100, {10, 50}, 1), 1185u);
   // (450 x 1.1 + 100) x 10 x 1.1 x 0.001 + 500 = 506.545.
   EXPECT_EQ(TimedTransferTimeoutMs(450, 10), 506u);
+  // A caller's longest move, a ramp of some 10^9 steps: the wait saturates at
+  // the longest the word holds.
+  const std::int32_t most = std::numeric_limits<std::int32_t>::max();
+  EXPECT_EQ(TimedMoveTimeoutMs(most, {1, most / 2}, 1), std::numeric_limits<std::uint32_t>::max());
 }
 
 class ZptMicro : public MicroFixture {
@@ -150,6 +155,16 @@ TEST_F(ZptMicro, TimedTransferSendsItsRecordWithTheWaitStretched) {
   // (205 x 1.1 + 100) x 10 x 1.1 x 0.001 + 500 = 503.58.
   EXPECT_EQ(timeoutDuringExchange, 503u);
   EXPECT_EQ(micro_->HostCommandTimeoutMs.load(), 500u);
+}
+
+TEST_F(ZptMicro, TimedTransferRefusesADelayItsWordCannotHold) {
+  const std::array<std::uint8_t, 1> bytes{0x80};
+  // (214748569 - 205) x 20 = 4294967280, the last multiple of 20 in 32 bits.
+  ASSERT_EQ(micro_->ZPTTimedTransfer(16, 214748569, bytes, 1), ST_SUCCESS);
+  EXPECT_EQ(micro_->ZPTTimedTransfer(16, 214748570, bytes, 1), ST_ARG2_INVALID);
+  const std::vector<CardLog::Received> sent = CommandsWithCode(host_command::kTimedTransfer);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].data[0], 4294967280u);
 }
 
 TEST_F(ZptMicro, TimedMoveSendsTopAtLeastStart) {

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <set>
 #include <string>
@@ -246,6 +247,16 @@ TEST(ZptRecordSteps, PolynomialOfTheNormalisedWavelengthWithWormCorrection) {
   record.Polynomial[5 + 4] = -1.5f;
   EXPECT_EQ(record.WavelengthToSteps(500.0f, 2), 1);
   EXPECT_FALSE(record.Reaches(500.0f, 5));  // no such grating
+
+  // Worm values from a spoilt EEPROM give no step count either: a NaN (all
+  // bits set) and an amplitude far beyond any 32-bit position.
+  record.Polynomial[5 + 4] = 0.5f;
+  for (float amplitude : {std::numeric_limits<float>::quiet_NaN(), 1e30f}) {
+    SCOPED_TRACE(amplitude);
+    record.Worm = {amplitude, 240000.0f, 1.0f};
+    EXPECT_EQ(record.WavelengthToSteps(500.0f, 2), 1);
+    EXPECT_FALSE(record.Reaches(500.0f, 2));
+  }
 }
 
 class ZptRecordFile : public ::testing::Test {

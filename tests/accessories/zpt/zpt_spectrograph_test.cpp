@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstring>
+#include <limits>
 #include <memory>
 
 #include "accessories/zpt/zpt_control.h"
@@ -188,8 +189,10 @@ TEST_P(ZptSpectrograph, ParkForShutdownMarksTheDriveSoTheNextMoveHomesFirst) {
 
 // A drive whose stored position is unknown, however it is marked, homes first:
 // the simulated motor was moved by hand, so only a homing brings it to the target.
+// So does a spoilt position that no move could come from.
 TEST_P(ZptSpectrograph, StoredUnknownPositionsMakeTheNextMoveHomeFirst) {
-  for (std::int32_t mark : {255, -1, accessories::kPositionAfterLimit}) {
+  for (std::int32_t mark :
+       {255, -1, accessories::kPositionAfterLimit, std::numeric_limits<std::int32_t>::min()}) {
     SCOPED_TRACE(mark);
     StartFromEeprom(GetParam());
     ASSERT_EQ(zpt_->SetWavelength(500.0f), 0);
@@ -220,6 +223,19 @@ TEST_P(ZptSpectrograph, FailedMoveLeavesThePositionUnknownAndTheNextMoveHomes) {
   ASSERT_EQ(tarvo_sim_zpt_jam_motors(0, 0), 1);
   EXPECT_EQ(zpt_->SetAperture(4), 0);
   EXPECT_EQ(Position(kAperture), kAperturePositions[3]);
+}
+
+// Aperture positions from a spoilt EEPROM, so far apart that no step count
+// spans them: the move is refused and the aperture left unknown.
+TEST_P(ZptSpectrograph, ApertureMoveNoStepCountSpansIsRefused) {
+  StartFromEeprom(GetParam(), [](Image& image) {
+    PutInt(image, kApertures + 0x02, std::numeric_limits<std::int32_t>::min());
+    PutInt(image, kApertures + 0x06, std::numeric_limits<std::int32_t>::max());
+    image[kApertureAt] = 2;
+  });
+  EXPECT_EQ(zpt_->SetAperture(1), 1);
+  EXPECT_EQ(Position(kAperture), 50000);
+  EXPECT_EQ(Eeprom()[kApertureAt], 255);
 }
 
 TEST_P(ZptSpectrograph, MoveToWhereTheDriveStandsIsNoFailure) {
@@ -343,9 +359,16 @@ TEST_F(SimulatedCamera, NoSpectrographObjectWithoutAMarkerAndItsEntriesAnswerSuc
   EXPECT_EQ(ZptGetGratingInfo(1, &lines, &blaze), static_cast<std::int32_t>(ST_SUCCESS));
   EXPECT_EQ(ZptEepromReadInt(&value, 0x68, 0), static_cast<std::int32_t>(ST_SUCCESS));
   EXPECT_EQ(tarvo_sim_command_count(0), before);
-  // The spectrograph entries answer 1 for a camera that is not idle.
+  // The motor entries go to the controller whatever the marker.
+  std::int32_t busy = -2;
+  EXPECT_EQ(ZptMotorBusy(0, &busy), static_cast<std::int32_t>(ST_SUCCESS));
+  EXPECT_EQ(busy, 0);
+  // The spectrograph entries answer 1 for a camera that is not idle, the motor
+  // entries the camera's state.
   ShutDown();
   EXPECT_EQ(ZptSetWavelength(500.0f), 1);
+  EXPECT_EQ(ZptMotorBusy(0, &busy), static_cast<std::int32_t>(ST_NOT_INITIALIZED));
+  EXPECT_EQ(ZptStepperMove({}, nullptr), static_cast<std::int32_t>(ST_NOT_INITIALIZED));
 }
 
 }  // namespace

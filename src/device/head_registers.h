@@ -1,7 +1,8 @@
-// The camera head's I2C devices and registers that the controller object
-// itself writes.
+// The camera head's I2C devices and registers: the sequencer and register
+// device, its program memory and the converters that the library writes.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 namespace tarvo::head {
@@ -65,6 +66,20 @@ inline constexpr std::int32_t kJKAmplitudeFirst = 0xA0;  // four registers
 // The vertical clock amplitude and pre-amplifier converter of other heads,
 // which is also the EM gain converter.
 inline constexpr std::int32_t kAmplitudeDevice = 0x0C;
+// The amplitude and voltage converters take a channel byte, then a word of the
+// write command in the top four bits and the 12-bit code below it.
+inline constexpr std::uint8_t kDacCommand = 0x20;
+using DacWord = std::array<std::uint8_t, 2>;
+constexpr DacWord DacCodeBytes(std::int32_t code) {
+  return {static_cast<std::uint8_t>(kDacCommand | ((code >> 8) & 0x0F)),
+          static_cast<std::uint8_t>(code & 0xFF)};
+}
+// An 8-bit code in the top eight of the 12 bits.
+constexpr DacWord DacCodeBytesLeftAligned(std::int32_t code) {
+  return {static_cast<std::uint8_t>(kDacCommand | ((code >> 4) & 0x0F)),
+          static_cast<std::uint8_t>((code << 4) & 0xF0)};
+}
+inline constexpr DacWord kDacFullScale = DacCodeBytes(0xFFF);
 // The voltage converter (channels 0x04 and 0x08; EM clock voltage).
 inline constexpr std::int32_t kVoltageDevice = 0x0D;
 // The high-capacity gain converter of one head model.

@@ -1,11 +1,11 @@
-// The bounded wait on the card's mailboxes.
+// The bounded poll of a hardware flag: the card's mailboxes and its doorbell.
 #pragma once
 
 #include <cstdint>
 
 #include "platform/clock.h"
 
-namespace tarvo {
+namespace tarvo::platform {
 
 // Polls after the time-out has passed before a wait gives up, so that a
 // controller program that is merely slow (or a host that was descheduled) is
@@ -18,7 +18,7 @@ inline constexpr std::uint32_t kPollsAfterTimeout = 10000;
 // gives the processor up (Clock::PollPause), so the wait does not spin.
 template <class Test>
 bool PollUntil(Test&& test, std::uint32_t timeoutMs) {
-  platform::Clock& clock = platform::GetClock();
+  Clock& clock = GetClock();
   const std::uint32_t start = clock.TickCountMs();
   bool late = false;
   std::uint32_t latePolls = 0;
@@ -33,4 +33,4 @@ bool PollUntil(Test&& test, std::uint32_t timeoutMs) {
   }
 }
 
-}  // namespace tarvo
+}  // namespace tarvo::platform
